@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The record of one finished game: "speed", "attention" and "reaction",
+// single-precision percentages. A missing key reads as 0.
+using GameStatistics = std::map<std::string, float>;
+
+// The game's one settings record: the current difficulty's configuration,
+// the sound switch and the previous game's results (the only field stored).
+class GameSettings {
+public:
+    GameSettings() = default;
+
+    int32_t gridSize() const { return m_gridSize; }
+    void setGridSize(int32_t v) { m_gridSize = v; }
+    int32_t steps() const { return m_steps; }
+    void setSteps(int32_t v) { m_steps = v; }
+    int32_t totalTime() const { return m_totalTime; }
+    void setTotalTime(int32_t v) { m_totalTime = v; }
+    int32_t perIncrement() const { return m_perIncrement; }
+    void setPerIncrement(int32_t v) { m_perIncrement = v; }
+    int32_t noRounds() const { return m_noRounds; }
+    void setNoRounds(int32_t v) { m_noRounds = v; }
+    int32_t difficultyExtra() const { return m_difficultyExtra; }
+    void setDifficultyExtra(int32_t v) { m_difficultyExtra = v; }
+    int32_t noNos() const { return m_noNos; }
+    void setNoNos(int32_t v) { m_noNos = v; }
+    // Absent (nullopt) is not the empty text: "" means "no leaderboard".
+    const std::optional<std::string>& highscoreCode() const { return m_highscoreCode; }
+    void setHighscoreCode(std::optional<std::string> v) { m_highscoreCode = std::move(v); }
+    const std::optional<std::string>& selectedDifficulty() const { return m_selectedDifficulty; }
+    void setSelectedDifficulty(std::optional<std::string> v) { m_selectedDifficulty = std::move(v); }
+    // Absent when the data file held no record; empty before any finished game.
+    const std::optional<GameStatistics>& previousScore() const { return m_previousScore; }
+    void setPreviousScore(std::optional<GameStatistics> v) { m_previousScore = std::move(v); }
+    const std::vector<std::string>& availableFunctions() const { return m_availableFunctions; }
+    void setAvailableFunctions(std::vector<std::string> v) { m_availableFunctions = std::move(v); }
+    bool soundOn() const { return m_soundOn; }
+    void setSoundOn(bool v) { m_soundOn = v; }
+
+    // Full path of a file in the documents directory.
+    static std::string dataFilePath(const std::string& fileName);
+    // Reads previousScore from "quillixData" when the file exists.
+    void loadData();
+    // Writes "quillixData" from previousScore, atomically.
+    void saveData();
+
+private:
+    int32_t m_gridSize { 0 };
+    int32_t m_steps { 0 };
+    int32_t m_totalTime { 0 };
+    int32_t m_perIncrement { 0 };
+    int32_t m_noRounds { 15 };
+    int32_t m_difficultyExtra { 0 };
+    int32_t m_noNos { 2 };
+    std::optional<std::string> m_highscoreCode;
+    std::optional<std::string> m_selectedDifficulty;
+    std::optional<GameStatistics> m_previousScore { GameStatistics {} };
+    std::vector<std::string> m_availableFunctions;
+    bool m_soundOn { true };
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "HeadlessPlatform.h"
+#include "kit/Geometry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class View;
+class Window;
+}
+
+namespace backend {
+
+// Boots the real program (or a bare window) on the headless platform and
+// drives it as a player would. One harness at a time; its destructor resets
+// the run loop, the application and the image cache.
+//
+//   Harness h;                    // temp documents folder, scale 2
+//   h.launch();                   // MainWindow, delegate, launch, did become active
+//   h.tap({160, 260});            // press + release at a point (screen points)
+//   h.tap(someView);              // at the centre of a view's on-screen frame
+//   h.advance(0.6);               // timers, animations, completions in time order
+//   h.snapshot("menu");           // <snapshot dir>/menu.png
+class Harness {
+public:
+    struct Options {
+        float scale { 2 };
+        // Empty: a fresh temporary folder, removed at the end.
+        std::string documentsDirectory;
+        uint64_t seed { 1 };
+    };
+    Harness();
+    explicit Harness(Options options);
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    HeadlessPlatform& platform() { return m_platform; }
+    const std::string& documentsDirectory() const { return m_documents; }
+
+    // Loads "MainWindow" through kit::Application::launch.
+    bool launch(const std::string& mainInterface = "MainWindow");
+    // The key window (after launch, or one made by the test).
+    kit::Window* window() const;
+
+    void press(kit::Point p);
+    void move(kit::Point p);
+    void release(kit::Point p);
+    void tap(kit::Point p);
+    // Taps the centre of the view's visible frame in the window; false (and
+    // no tap) when the view is hidden or not in the key window.
+    bool tap(kit::View* view);
+    void scroll(kit::Point p, float delta);
+
+    // Advances the virtual clock by `seconds`, firing everything due in order.
+    void advance(double seconds);
+    double now() const;
+
+    // Lifecycle as the desktop delivers it.
+    void loseFocus();
+    void gainFocus();
+    void minimise();
+    void restore();
+    void close();
+
+    // Renders the key window and writes <snapshotDirectory>/<name>.png.
+    std::string snapshot(const std::string& name);
+    static std::string snapshotDirectory(); // build/snapshots, created on demand
+
+    std::vector<std::string> soundNames() const;
+    const std::vector<std::string>& logLines() const { return m_log; }
+    bool logContains(const std::string& text) const;
+
+    // A button in the key window's tree showing this title (visible, topmost first).
+    kit::Button* buttonTitled(const std::string& title) const;
+
+private:
+    void dispatch(const kit::Event& event);
+
+    Options m_options;
+    HeadlessPlatform m_platform;
+    std::string m_documents;
+    bool m_ownsDocuments { false };
+    std::vector<std::string> m_log;
+};
+
+}

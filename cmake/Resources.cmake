@@ -1,0 +1,33 @@
+# Copies resources/ next to the built program and renders every SVG image
+# to name.png (1x) and name@2x.png (2x) with rsvg-convert.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+
+set(RES_OUT ${CMAKE_BINARY_DIR}/bin/resources)
+file(GLOB_RECURSE RES_FILES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/resources/*.wav
+  ${CMAKE_SOURCE_DIR}/resources/*.json
+  ${CMAKE_SOURCE_DIR}/resources/*.png)
+file(GLOB_RECURSE RES_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/images/*.svg)
+
+set(RES_OUTPUTS)
+foreach(f ${RES_FILES})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/resources ${f})
+  add_custom_command(OUTPUT ${RES_OUT}/${rel}
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${RES_OUT}/${rel}
+    DEPENDS ${f} VERBATIM)
+  list(APPEND RES_OUTPUTS ${RES_OUT}/${rel})
+endforeach()
+
+foreach(svg ${RES_SVGS})
+  get_filename_component(base ${svg} NAME_WE)
+  set(one ${RES_OUT}/images/${base}.png)
+  set(two ${RES_OUT}/images/${base}@2x.png)
+  add_custom_command(OUTPUT ${one} ${two}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${RES_OUT}/images
+    COMMAND ${RSVG_CONVERT} --zoom=1 -o ${one} ${svg}
+    COMMAND ${RSVG_CONVERT} --zoom=2 -o ${two} ${svg}
+    DEPENDS ${svg} VERBATIM)
+  list(APPEND RES_OUTPUTS ${one} ${two})
+endforeach()
+
+add_custom_target(quillix_resources ALL DEPENDS ${RES_OUTPUTS})

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Event.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+class Platform;
+class Timer;
+class Window;
+class PropertyAnimation;
+
+// The main thread's loop: it owns the clock (through the platform), the
+// timers, the running animations and the event queue, and asks the window to
+// draw when something visible changed.
+class RunLoop {
+public:
+    static RunLoop& main();
+
+    void setPlatform(Platform* platform);
+    Platform* platform() const { return m_platform; }
+    double now() const;
+
+    void addTimer(const std::shared_ptr<Timer>& timer);
+    void addAnimation(const std::shared_ptr<PropertyAnimation>& animation);
+    bool hasRunningAnimations() const { return !m_animations.empty(); }
+
+    // Work to run on the next turn of the loop (after the current event).
+    void post(std::function<void()> task);
+
+    // The key window receives touches and is drawn.
+    void setKeyWindow(Window* window) { m_keyWindow = window; }
+    Window* keyWindow() const { return m_keyWindow; }
+
+    void setNeedsDisplay() { m_needsDisplay = true; }
+    bool needsDisplay() const { return m_needsDisplay; }
+
+    // Runs until quit(); returns the exit code.
+    int run();
+    void quit(int code = 0);
+    bool isQuitting() const { return m_quitting; }
+
+    // One turn at the platform clock's current time: due timers (each late
+    // repeating timer fires once, then takes its next future slot), animation
+    // steps and completions, posted tasks, and a frame when one is needed.
+    void processUntilNow();
+    void dispatchEvent(const Event& event);
+    // The next moment something is due (timer, animation frame); infinity when idle.
+    double nextDeadline() const;
+    // Draws the key window into the platform's frame now.
+    void renderFrame();
+
+    // Headless: with a virtual clock, walk time forward to t firing every
+    // timer and animation step in time order. Animations advance at 60 Hz.
+    using ClockSetter = std::function<void(double)>;
+    void advanceTo(double t, const ClockSetter& setClock);
+
+    // Drops every timer, animation and task (between tests).
+    void reset();
+
+private:
+    void fireDueTimers(double now);
+    void stepAnimations(double now);
+    void runPostedTasks();
+
+    Platform* m_platform { nullptr };
+    Window* m_keyWindow { nullptr };
+    std::vector<std::shared_ptr<Timer>> m_timers;
+    std::vector<std::shared_ptr<PropertyAnimation>> m_animations;
+    std::vector<std::function<void()>> m_tasks;
+    bool m_needsDisplay { true };
+    bool m_quitting { false };
+    int m_exitCode { 0 };
+};
+
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace kit {
+
+class RunLoop;
+
+// A timer on the main run loop. It holds only a weak reference to its target:
+// once the target is gone the timer never fires again. "Stopping" by moving the
+// fire date to distantFuture() and invalidating both work.
+class Timer : public std::enable_shared_from_this<Timer> {
+public:
+    static constexpr double distantFuture() { return std::numeric_limits<double>::infinity(); }
+
+    // Schedules a timer on the main run loop, first firing interval seconds
+    // from now. The callback runs only while target is alive; pass an empty
+    // weak_ptr for a timer without a target (it then fires until invalidated).
+    static std::shared_ptr<Timer> scheduled(
+        double interval, bool repeats, std::weak_ptr<void> target, std::function<void()> callback);
+
+    double interval() const { return m_interval; }
+    bool repeats() const { return m_repeats; }
+    double fireDate() const { return m_fireDate; }
+    void setFireDate(double date);
+    bool isValid() const { return m_valid; }
+    void invalidate();
+
+    // Run-loop internals.
+    Timer(double interval, bool repeats, std::weak_ptr<void> target, std::function<void()> callback);
+    void fire(double now);
+
+private:
+    double m_interval { 0 };
+    bool m_repeats { false };
+    double m_fireDate { 0 };
+    bool m_valid { true };
+    bool m_hasTarget { false };
+    std::weak_ptr<void> m_target;
+    std::function<void()> m_callback;
+};
+
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Object.h"
+
+#include <memory>
+#include <string>
+
+namespace kit {
+
+class View;
+
+enum class ModalTransitionStyle {
+    CoverVertical,
+    FlipHorizontal
+};
+
+// A screen. Its view loads lazily on first use: from the interface
+// description named at construction (outlets and actions connected to this
+// controller as the description's owner) or from loadView(); then
+// viewDidLoad() runs once.
+class ViewController : public Object {
+public:
+    ViewController() = default;
+    explicit ViewController(std::string interfaceName);
+    ~ViewController() override;
+
+    View* view();
+    std::shared_ptr<View> viewShared();
+    bool isViewLoaded() const { return m_view != nullptr; }
+    void setView(std::shared_ptr<View> view);
+    const std::string& interfaceName() const { return m_interfaceName; }
+
+    virtual void loadView();
+    virtual void viewDidLoad() { }
+    virtual void viewDidUnload() { }
+    virtual void didReceiveMemoryWarning() { }
+
+    ModalTransitionStyle modalTransitionStyle() const { return m_transitionStyle; }
+    void setModalTransitionStyle(ModalTransitionStyle style) { m_transitionStyle = style; }
+
+    // Presents `controller` over this one, covering the window. The
+    // presentation holds the presented controller until it is dismissed and
+    // the dismissal's animation is over. The flip runs about 0.75 s.
+    void presentModalViewController(std::shared_ptr<ViewController> controller, bool animated);
+    // Dismisses the controller this one presents (or, called on a presented
+    // controller, itself).
+    void dismissModalViewController(bool animated);
+    ViewController* modalViewController() const { return m_presented.get(); }
+    ViewController* parentViewController() const { return m_presenter; }
+    bool isTransitioning() const;
+
+    // The view the presented controller's view replaces on screen.
+    View* presentationContainer();
+
+private:
+    std::string m_interfaceName;
+    std::shared_ptr<View> m_view;
+    std::shared_ptr<ViewController> m_presented;
+    ViewController* m_presenter { nullptr };
+    ModalTransitionStyle m_transitionStyle { ModalTransitionStyle::CoverVertical };
+    bool m_viewLoading { false };
+};
+
+}

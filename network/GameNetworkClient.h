@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The game's social gaming service: a local store of scores and achievements
+// (SQLite in the documents directory), its dashboard and its notices. One
+// client per process; every call comes from the main thread and returns at once.
+namespace GameNetworkClient {
+
+// Key and secret are build settings; malformed or missing values leave the
+// client running locally (one log line, values never logged).
+void startService(const std::string& productKey, const std::string& productSecret, const std::string& displayName);
+void notifyDidBecomeActive();
+void notifyWillResignActive();
+void notifyDidEnterBackground();
+void notifyWillEnterForeground();
+// Shows the dashboard over the whole window; its close button closes it.
+void presentDashboard();
+void postHighScore(
+    int64_t score, const std::string& leaderboardId, std::function<void()> onSuccess, std::function<void()> onFailure);
+// Marks the achievement complete at `percentComplete`; the first completion
+// shows a notice banner when asked. Returns whether the call was accepted.
+bool awardAchievement(const std::string& achievementId, double percentComplete, bool showNotification);
+
+// Tests: every call above is reported by name ("startService",
+// "notifyDidEnterBackground", "postHighScore", ...) before it runs.
+void setCallObserver(std::function<void(const std::string& call)> observer);
+// Tests: closes the store and forgets all state (next call reopens it).
+void shutdownForTesting();
+
+}
