@@ -48,15 +48,37 @@ public:
         TextAlignment alignment { TextAlignment::Left };
         int numberOfLines { 1 }; // 0: unlimited
         bool shrinkToFit { false };
-        float minimumFontSize { 0 }; // when shrinking; 0 picks a sensible floor
+        float minimumFontSize { 0 }; // when shrinking; 0 means minimumShrinkSize
     };
-    // Lays the text out with Pango inside rect, vertically centred.
+    // The smallest size that shrinking to fit goes down to when no minimum is
+    // given; text that still does not fit is cut with an ellipsis.
+    static constexpr float minimumShrinkSize = 4;
+    // Lays the text out with Pango inside rect, vertically centred. Lines
+    // wrap at words; text cut by the line count or the rect's height ends
+    // in an ellipsis.
     void drawText(const std::string& text, const Rect& rect, const TextStyle& style);
     // Size of the text laid out in one line (or wrapped to width when numberOfLines != 1).
     static Size measureText(const std::string& text, const Font& font, float width = -1, int numberOfLines = 1);
+    // The size at which the text fits width on one line: the font's own size
+    // when it fits, otherwise smaller, but not below minimumSize (or
+    // minimumShrinkSize when minimumSize is 0).
+    static float fittingFontSize(const std::string& text, const Font& font, float width, float minimumSize = 0);
+
+    // The renderer draws every view straight onto the frame, not into a layer
+    // of its own. Between these calls, clearing a rectangle clears only what
+    // this view's drawRect has drawn so far (nothing, at its start: the view's
+    // background and the views beneath stay), as clearing a view's own layer
+    // does. A context made on a surface of its own clears that surface.
+    void beginViewContent(const Color& background);
+    void endViewContent();
 
 private:
+    void touch() { m_layerTouched = true; }
+
     cairo_t* m_cr;
+    bool m_sharedSurface { false };
+    bool m_layerTouched { false };
+    Color m_layerBackground;
 };
 
 }

@@ -17,9 +17,13 @@ public:
     // button.png. A missing file gives an empty image (size 0, draws nothing),
     // still one shared object per name.
     static std::shared_ptr<Image> named(const std::string& name);
+    // The same lookup for a given screen scale (the first lookup of a name
+    // decides which file it keeps).
+    static std::shared_ptr<Image> named(const std::string& name, float screenScale);
     // Forgets the cache (tests that change the resource folder or scale).
     static void clearCache();
 
+    // Takes ownership of surface (may be null: an empty image).
     Image(std::string name, cairo_surface_t* surface, float scale);
     ~Image();
     Image(const Image&) = delete;
