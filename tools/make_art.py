@@ -391,6 +391,173 @@ def touch_circle():
     return svg(30, 30, body)
 
 
+# Menus and the play screen ---------------------------------------------------------
+
+BUTTON_W, BUTTON_H = 187, 40
+
+
+def pill(colour, gid, icon=""):
+    """A pill button 187 x 40 with a lip; the game draws its title on top."""
+    w, h = BUTTON_W, BUTTON_H
+    r = (h - 3) / 2
+    defs = vgrad(gid, [(0, lighter(colour, 0.2)), (0.5, colour), (1, darker(colour, 0.12))]) + vgrad(
+        gid + "Shine", [(0, "#FFFFFF", 0.28), (1, "#FFFFFF", 0)]
+    )
+    body = (
+        f'<rect x="0.5" y="2.5" width="{w - 1}" height="{h - 3}" rx="{r}" fill="{darker(colour, 0.45)}"/>\n'
+        f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 3}" rx="{r}" fill="url(#{gid})"/>\n'
+        f'<rect x="6" y="2" width="{w - 12}" height="15" rx="7.5" fill="url(#{gid}Shine)"/>\n'
+        f'<rect x="1" y="1" width="{w - 2}" height="{h - 4}" rx="{r - 0.5}" fill="none" stroke="#FFFFFF" '
+        'stroke-opacity="0.2"/>\n'
+        + icon
+    )
+    return svg(w, h, body, defs)
+
+
+def speaker(x, y):
+    """A small loudspeaker with two sound waves, its box's left edge at x, its middle at y."""
+    return (
+        f'<path d="M {x} {y - 3.5} L {x + 4} {y - 3.5} L {x + 9} {y - 8} L {x + 9} {y + 8} L {x + 4} {y + 3.5} '
+        f'L {x} {y + 3.5} Z" fill="#FFFFFF" fill-opacity="0.9"/>\n'
+        f'<path d="M {x + 12} {y - 4} Q {x + 15} {y} {x + 12} {y + 4}" fill="none" stroke="#FFFFFF" '
+        'stroke-opacity="0.9" stroke-width="1.6" stroke-linecap="round"/>\n'
+        f'<path d="M {x + 15} {y - 7.5} Q {x + 20.5} {y} {x + 15} {y + 7.5}" fill="none" stroke="#FFFFFF" '
+        'stroke-opacity="0.6" stroke-width="1.6" stroke-linecap="round"/>\n'
+    )
+
+
+def main_menu_button():
+    return pill(TEAL, "menuPill")
+
+
+def sound_button():
+    return pill("#4A5F78", "soundPill", speaker(16, 18.5))
+
+
+TILE_COLOURS = [TEAL, AMBER, DEEP_BLUE, GREEN, TEAL, "#C0453A", AMBER]
+
+
+def tile(x, y, size, colour, label, font_size, gid, angle=0, label_fill="#FFFFFF"):
+    """A small key like a grid cell, with a label, turned by angle degrees about its middle."""
+    r = size * RADIUS / CELL
+    lip = max(1.5, size / 22)
+    cx, cy = x + size / 2, y + size / 2
+    return (
+        f'<g transform="rotate({angle} {f(cx)} {f(cy)})">'
+        f'<rect x="{f(x)}" y="{f(y + lip + 1)}" width="{f(size)}" height="{f(size)}" rx="{f(r)}" '
+        'fill="#000000" fill-opacity="0.25"/>'
+        f'<rect x="{f(x)}" y="{f(y + lip)}" width="{f(size)}" height="{f(size - lip)}" rx="{f(r)}" '
+        f'fill="{darker(colour, 0.42)}"/>'
+        f'<rect x="{f(x)}" y="{f(y)}" width="{f(size)}" height="{f(size - lip)}" rx="{f(r)}" fill="url(#{gid})"/>'
+        f'<rect x="{f(x + 0.5)}" y="{f(y + 0.5)}" width="{f(size - 1)}" height="{f(size - lip - 1)}" '
+        f'rx="{f(r - 0.5)}" fill="none" stroke="#FFFFFF" stroke-opacity="0.22"/>'
+        + text(f(cx), f(y + (size - lip) / 2 + font_size * 0.36), label, font_size, label_fill).rstrip("\n")
+        + "</g>\n"
+    )
+
+
+def tile_gradients(prefix):
+    """One face gradient per palette colour, named prefix0, prefix1, ..."""
+    return "".join(
+        vgrad(f"{prefix}{i}", [(0, lighter(c, 0.25)), (0.55, c), (1, darker(c, 0.12))])
+        for i, c in enumerate(TILE_COLOURS)
+    )
+
+
+def word_tiles(prefix, x0, y0, size, gap, font_size, tilt):
+    """QUILLIX on seven tiles that lean and bob a little, like a hand of letter tiles."""
+    out = ""
+    bob = [0, -3, 2, -2, 3, -1, 1]
+    lean = [-tilt, tilt * 0.6, -tilt * 0.4, tilt, -tilt * 0.7, tilt * 0.5, -tilt * 0.9]
+    for i, letter in enumerate("QUILLIX"):
+        out += tile(x0 + i * (size + gap), y0 + bob[i] * size / 40, size, TILE_COLOURS[i], letter, font_size,
+                    f"{prefix}{i}", lean[i])
+    return out
+
+
+def title_picture():
+    """The main menu's title: the name on tiles under a little sum, numbers scattered around."""
+    w, h = 320, 220
+    defs = tile_gradients("titleTile") + rgrad("titleGlow", [(0, TEAL, 0.35), (1, TEAL, 0)], r=0.5)
+    body = '<ellipse cx="160" cy="112" rx="170" ry="80" fill="url(#titleGlow)"/>\n'
+    # Faint numbers drifting around the name.
+    for x, y, s, size, angle, op in [
+        (22, 40, "7", 22, -14, 0.18), (292, 52, "3", 20, 12, 0.16), (48, 196, "9", 18, 10, 0.14),
+        (276, 190, "4", 24, -8, 0.16), (12, 120, "+", 20, 0, 0.14), (306, 130, "−", 22, 0, 0.14),
+        (120, 206, "2", 14, -6, 0.12), (210, 34, "×", 16, 0, 0.12), (252, 210, "=", 16, 0, 0.12),
+    ]:
+        body += text(x, y, s, size, TEXT, extra=f' fill-opacity="{op}" transform="rotate({angle} {x} {y})"')
+    # A small sum over the name: 8 + 5 = 13, in key shapes.
+    small = 28
+    body += tile(76, 22, small, TEAL, "8", 16, "titleTile0", -6)
+    body += text(121, 43, "+", 22, GOLD)
+    body += tile(132, 22, small, TEAL, "5", 16, "titleTile4", 5)
+    body += text(177, 43, "=", 22, GOLD)
+    body += tile(190, 20, small + 4, AMBER, "13", 15, "titleTile1", -4)
+    # The name.
+    body += word_tiles("titleTile", 15, 86, 38, 4.3, 25, 5)
+    body += text(160, 178, "TAP THE PAIRS BEFORE TIME RUNS OUT", 10.5, TEXT_SOFT,
+                 extra=' letter-spacing="1.6"')
+    body += ('<path d="M 70 190 L 250 190" stroke="#FFFFFF" stroke-opacity="0.12" stroke-width="1"/>\n')
+    return svg(w, h, body, defs)
+
+
+def ingame_logo():
+    """The pause overlay's logo: the name on small tiles."""
+    w, h = 200, 60
+    defs = tile_gradients("logoTile")
+    body = word_tiles("logoTile", 8, 14, 24, 3.3, 15, 4)
+    body += text(100, 56, "PAUSED", 8.5, TEXT_SOFT, extra=' letter-spacing="3"')
+    return svg(w, h, body, defs)
+
+
+def menu_background():
+    w, h = 320, 480
+    defs, body = slate_background(w, h, "menu")
+    defs += rgrad("menuGlow", [(0, "#3A8FBF", 0.22), (1, "#3A8FBF", 0)], r=0.5)
+    body += '<ellipse cx="160" cy="110" rx="230" ry="170" fill="url(#menuGlow)"/>\n'
+    # Big, faint operators behind the buttons.
+    for x, y, s, size, angle in [(40, 300, "+", 90, -10), (286, 350, "−", 100, 0), (64, 460, "×", 80, 12),
+                                 (270, 470, "=", 80, -6), (160, 420, "÷", 70, 0)]:
+        body += text(x, y, s, size, "#FFFFFF", extra=f' fill-opacity="0.035" transform="rotate({angle} {x} {y})"')
+    body += '<rect x="0" y="476" width="320" height="4" fill="#000000" fill-opacity="0.2"/>\n'
+    return svg(w, h, body, defs)
+
+
+def flipside_background():
+    """The play screen: slate with its grid, a heads-up band along the top."""
+    w, h = 320, 480
+    defs, body = slate_background(w, h, "play")
+    defs += vgrad("playBand", [(0, "#0E151C", 0.55), (1, "#0E151C", 0.25)])
+    body += (
+        '<rect x="0" y="0" width="320" height="64" fill="url(#playBand)"/>\n'
+        '<rect x="0" y="64" width="320" height="1" fill="#FFFFFF" fill-opacity="0.08"/>\n'
+        '<rect x="0" y="65" width="320" height="2" fill="#000000" fill-opacity="0.15"/>\n'
+    )
+    return svg(w, h, body, defs)
+
+
+def placeholder():
+    """An empty place in the task line: a dashed key outline."""
+    body = (
+        '<rect x="3" y="3" width="38" height="38" rx="7" fill="#FFFFFF" fill-opacity="0.05" stroke="#A9B6C4" '
+        'stroke-opacity="0.7" stroke-width="1.6" stroke-dasharray="4.2 3.2" stroke-linecap="round"/>\n'
+    )
+    return svg(44, 44, body)
+
+
+def pause_button():
+    defs = vgrad("pauseFace", [(0, lighter(SLATE_LIGHT, 0.18)), (1, darker(SLATE_LIGHT, 0.1))])
+    body = (
+        '<circle cx="22" cy="23.5" r="18" fill="#000000" fill-opacity="0.3"/>\n'
+        '<circle cx="22" cy="22" r="18" fill="url(#pauseFace)"/>\n'
+        '<circle cx="22" cy="22" r="17.5" fill="none" stroke="#FFFFFF" stroke-opacity="0.2"/>\n'
+        '<rect x="15.5" y="14" width="4.8" height="16" rx="1.6" fill="#FFFFFF" fill-opacity="0.92"/>\n'
+        '<rect x="23.7" y="14" width="4.8" height="16" rx="1.6" fill="#FFFFFF" fill-opacity="0.92"/>\n'
+    )
+    return svg(44, 44, body, defs)
+
+
 # All pictures -------------------------------------------------------------------
 
 def pictures():
@@ -405,6 +572,14 @@ def pictures():
         "timer-center": timer_center(),
         "timerOverlay": timer_overlay(),
         "circle": touch_circle(),
+        "mainmenu_buttons": main_menu_button(),
+        "soundbutton": sound_button(),
+        "numbers": title_picture(),
+        "ingame_logo": ingame_logo(),
+        "menu_background": menu_background(),
+        "flipside_background": flipside_background(),
+        "placeholder": placeholder(),
+        "pause": pause_button(),
     }
     for name in BADGES:
         out[name] = badge_svg(name)
