@@ -558,6 +558,93 @@ def pause_button():
     return svg(44, 44, body, defs)
 
 
+# Game-over panel -----------------------------------------------------------------
+
+PAPER_W, PAPER_H = 320, 232
+TRACK_X, TRACK_W, TRACK_H = 120, 176, 16
+BAR_W, BAR_H = 8, 10
+ROWS = [("Total", 35), ("Speed", 130), ("Attention", 160), ("Reaction", 190)]
+
+
+def gameover_background():
+    w, h = 320, 480
+    defs, body = slate_background(w, h, "over")
+    defs += rgrad("overGlow", [(0, GOLD, 0.20), (1, GOLD, 0)], r=0.5)
+    body += '<ellipse cx="160" cy="60" rx="220" ry="120" fill="url(#overGlow)"/>\n'
+    # Confetti of little keys and signs along the top.
+    for x, y, c, angle, size in [(18, 14, TEAL, -20, 9), (52, 96, AMBER, 15, 7), (292, 18, GREEN, 25, 9),
+                                 (268, 100, DEEP_BLUE, -10, 7), (110, 8, "#C0453A", 30, 6), (214, 10, AMBER, -35, 6),
+                                 (300, 66, TEAL, 40, 6), (10, 62, GREEN, -5, 6)]:
+        body += (f'<rect x="{x}" y="{y}" width="{size}" height="{size}" rx="2" fill="{c}" fill-opacity="0.55" '
+                 f'transform="rotate({angle} {x + size / 2} {y + size / 2})"/>\n')
+    for x, y, sgn, size in [(82, 30, "+", 14), (246, 40, "−", 16), (150, 8, "×", 10), (36, 40, "=", 12)]:
+        body += text(x, y, sgn, size, GOLD, extra=' fill-opacity="0.35"')
+    return svg(w, h, body, defs)
+
+
+def gameover_paper():
+    """A sheet of graph paper with the captions of the four bar rows and a small legend."""
+    w, h = PAPER_W, PAPER_H
+    x0, y0, x1, y1 = 8, 4, 312, 228
+    defs = (
+        '<pattern id="paperGrid" width="10" height="10" patternUnits="userSpaceOnUse" x="8" y="4">'
+        '<path d="M 10 0 L 0 0 0 10" fill="none" stroke="#9FC3DD" stroke-opacity="0.35" stroke-width="0.5"/>'
+        "</pattern>\n"
+        + vgrad("paperFace", [(0, "#FBF8F0"), (1, "#EEE8D9")])
+        + f'<clipPath id="paperClip"><rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" rx="5"/></clipPath>\n'
+    )
+    body = (
+        f'<rect x="{x0 + 1}" y="{y0 + 3}" width="{x1 - x0}" height="{y1 - y0}" rx="5" fill="#000000" '
+        'fill-opacity="0.35"/>\n'
+        f'<rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" rx="5" fill="url(#paperFace)"/>\n'
+        f'<rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" fill="url(#paperGrid)" '
+        'clip-path="url(#paperClip)"/>\n'
+        # Two strips of tape hold the sheet.
+        '<rect x="26" y="-2" width="34" height="11" fill="#FFF6C8" fill-opacity="0.75" transform="rotate(-8 43 3)"/>\n'
+        '<rect x="260" y="-2" width="34" height="11" fill="#FFF6C8" fill-opacity="0.75" transform="rotate(7 277 3)"/>\n'
+    )
+    # Legend along the top edge.
+    body += text(22, 24, "THIS GAME", 9, INK, anchor="start", extra=' letter-spacing="1.5"')
+    lx = 172
+    for label, colour in [("now", "#2A7FA8"), ("better", "#4FA84A"), ("worse", "#D0524A")]:
+        body += f'<rect x="{lx}" y="16" width="9" height="9" rx="2" fill="{colour}"/>\n'
+        body += text(lx + 12, 24, label, 9, INK, weight="normal", anchor="start")
+        lx += 12 + len(label) * 5.2 + 10
+    # Row captions, right-aligned just left of the tracks.
+    for label, y in ROWS:
+        size = 13 if label == "Total" else 12
+        body += text(TRACK_X - 8, y + 12, label, size, INK, anchor="end")
+    # A line between the total and the three figures, and a scale under the tracks.
+    body += '<path d="M 22 124.5 L 298 124.5" stroke="#4A5562" stroke-opacity="0.18" stroke-width="1"/>\n'
+    for pct in (0, 50, 100):
+        x = TRACK_X + 3 + pct * 1.7
+        body += f'<path d="M {f(x)} 208 L {f(x)} 212" stroke="{INK}" stroke-opacity="0.5" stroke-width="0.8"/>\n'
+        body += text(f(x), 221, f"{pct}%", 7.5, INK, weight="normal", extra=' fill-opacity="0.8"')
+    return svg(w, h, body, defs)
+
+
+def stat_track():
+    """The recessed track of one bar row; the bars sit 3 points inside it."""
+    w, h = TRACK_W, TRACK_H
+    defs = vgrad("trackFace", [(0, "#C9C3B4"), (1, "#DDD8CB")])
+    body = (
+        f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="4" fill="url(#trackFace)" stroke="#A79F8D" '
+        'stroke-opacity="0.8"/>\n'
+        f'<rect x="2" y="1.5" width="{w - 4}" height="2" rx="1" fill="#000000" fill-opacity="0.08"/>\n'
+    )
+    return svg(w, h, body, defs)
+
+
+def stat_bar(colour, gid):
+    """A bar piece that the game stretches sideways: a vertical gradient only, so it stretches cleanly."""
+    defs = vgrad(gid, [(0, lighter(colour, 0.3)), (0.45, colour), (1, darker(colour, 0.18))])
+    body = (
+        f'<rect width="{BAR_W}" height="{BAR_H}" fill="url(#{gid})"/>\n'
+        f'<rect width="{BAR_W}" height="1" fill="#FFFFFF" fill-opacity="0.35"/>\n'
+    )
+    return svg(BAR_W, BAR_H, body, defs)
+
+
 # All pictures -------------------------------------------------------------------
 
 def pictures():
@@ -580,6 +667,12 @@ def pictures():
         "flipside_background": flipside_background(),
         "placeholder": placeholder(),
         "pause": pause_button(),
+        "gameover_background": gameover_background(),
+        "gameover_paper": gameover_paper(),
+        "statbar": stat_track(),
+        "statbarblue": stat_bar("#2A7FA8", "barBlue"),
+        "statbargreen": stat_bar("#4FA84A", "barGreen"),
+        "statbarred": stat_bar("#D0524A", "barRed"),
     }
     for name in BADGES:
         out[name] = badge_svg(name)
