@@ -645,6 +645,334 @@ def stat_bar(colour, gid):
     return svg(BAR_W, BAR_H, body, defs)
 
 
+# How to play ---------------------------------------------------------------------
+
+# Advance widths of the sans face in thousandths of an em, enough to wrap lines.
+_WIDTHS = dict(zip(
+    " !\"%'()+,-./0123456789:;=?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
+    [278, 278, 355, 889, 191, 333, 333, 584, 278, 333, 278, 278] + [556] * 10
+    + [278, 278, 584, 556]
+    + [667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611,
+       722, 667, 944, 667, 667, 611]
+    + [556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556, 556, 556, 333, 500, 278,
+       556, 500, 722, 500, 500, 500],
+))
+
+
+def text_width(s, size, bold=False):
+    w = sum(_WIDTHS.get(ch, 584) for ch in s) * size / 1000
+    return w * (1.08 if bold else 1.0)
+
+
+def wrap(s, size, width, bold=False):
+    lines, line = [], ""
+    # Only plain spaces break lines; a no-break space keeps "x 25" together.
+    for word in s.split(" "):
+        trial = (line + " " + word).strip()
+        if text_width(trial, size, bold) <= width or not line:
+            line = trial
+        else:
+            lines.append(line)
+            line = word
+    if line:
+        lines.append(line)
+    return lines
+
+
+def embed(content, x, y, size=None, prefix=""):
+    """Places another picture of the game inside this one, optionally scaled to size points wide.
+
+    Its ids get a prefix so that several copies can live in one file.
+    """
+    import re
+    head, rest = content.split("<svg ", 1)
+    attrs, inner = rest.split(">", 1)
+    inner = inner.rsplit("</svg>", 1)[0]
+    w = float(re.search(r'width="([\d.]+)"', attrs).group(1))
+    h = float(re.search(r'height="([\d.]+)"', attrs).group(1))
+    if prefix:
+        inner = re.sub(r'id="([^"]+)"', lambda m: f'id="{prefix}{m.group(1)}"', inner)
+        inner = re.sub(r'url\(#([^)]+)\)', lambda m: f'url(#{prefix}{m.group(1)})', inner)
+    sw = size if size else w
+    sh = h * sw / w
+    return (f'<svg x="{f(x)}" y="{f(y)}" width="{f(sw)}" height="{f(sh)}" viewBox="0 0 {f(w)} {f(h)}" '
+            f'overflow="visible">{inner}</svg>\n')
+
+
+def wedge_path(cx, cy, r, sweep, colour):
+    if sweep >= 360:
+        return f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="{colour}"/>\n'
+    a = math.radians(sweep - 90)
+    x, y = cx + r * math.cos(a), cy + r * math.sin(a)
+    return (f'<path d="M {cx} {cy} L {cx} {cy - r} A {r} {r} 0 {1 if sweep > 180 else 0} 1 {f(x)} {f(y)} Z" '
+            f'fill="{colour}"/>\n')
+
+
+class Page:
+    """A tall picture laid out top to bottom: headings, wrapped paragraphs and drawings."""
+
+    MARGIN = 18
+    WIDTH = 320
+
+    def __init__(self):
+        self.y = 0.0
+        self.body = ""
+        self.section = 0
+        self.copies = 0
+
+    def copy_prefix(self):
+        self.copies += 1
+        return f"c{self.copies}_"
+
+    def space(self, h):
+        self.y += h
+
+    def heading(self, title):
+        self.section += 1
+        y = self.y + 18
+        self.body += (
+            f'<path d="M {self.MARGIN} {f(y - 20)} L {self.WIDTH - self.MARGIN} {f(y - 20)}" stroke="#FFFFFF" '
+            'stroke-opacity="0.08"/>\n'
+            f'<circle cx="{self.MARGIN + 11}" cy="{f(y + 1)}" r="11" fill="{GOLD}"/>\n'
+            + text(self.MARGIN + 11, f(y + 6), str(self.section), 13, SLATE_DEEP)
+            + text(self.MARGIN + 30, f(y + 7), title, 17, "#FFFFFF", anchor="start")
+        )
+        self.y = y + 26
+
+    def para(self, s, size=12.5, fill=TEXT, x=None, width=None, lead=17, bold=False, anchor="start"):
+        x = self.MARGIN if x is None else x
+        width = (self.WIDTH - 2 * self.MARGIN) if width is None else width
+        for line in wrap(s, size, width, bold):
+            self.y += lead
+            self.body += text(f(x), f(self.y - 4), line, size, fill, weight="bold" if bold else "normal",
+                              anchor=anchor)
+        self.y += 4
+
+    def key(self, name, x, y, label="", size=36, label_fill="#FFFFFF"):
+        """A grid cell of the game, scaled down, with its number."""
+        self.body += embed(pictures_cells()[name], x, y, size, self.copy_prefix())
+        if label:
+            self.body += text(f(x + size / 2), f(y + size / 2 + size * 0.17), label, size * 0.4, label_fill)
+
+    def badge(self, name, x, y, size=44):
+        self.body += embed(badge_svg(name), x, y, size, self.copy_prefix())
+
+    def dial(self, x, y, sweep, colour, size=44):
+        k = size / DIAL
+        p = self.copy_prefix()
+        self.body += embed(timer_background(), x, y, size, p + "b")
+        self.body += (f'<g transform="translate({f(x)} {f(y)}) scale({f(k)})">'
+                      + wedge_path(27, 27, 27, sweep, colour).rstrip("\n") + "</g>\n")
+        self.body += embed(timer_center(), x, y, size, p + "c")
+        self.body += embed(timer_overlay(), x, y, size, p + "o")
+
+    def mark(self, x, y, good):
+        """A round tick or cross after an example."""
+        if good:
+            self.body += (f'<circle cx="{f(x)}" cy="{f(y)}" r="9" fill="#4FA84A"/>'
+                          f'<path d="M {f(x - 4.5)} {f(y)} L {f(x - 1.2)} {f(y + 3.5)} L {f(x + 4.8)} {f(y - 3.8)}" '
+                          'fill="none" stroke="#FFFFFF" stroke-width="2.2" stroke-linecap="round" '
+                          'stroke-linejoin="round"/>\n')
+        else:
+            self.body += (f'<circle cx="{f(x)}" cy="{f(y)}" r="9" fill="#D0524A"/>'
+                          f'<path d="M {f(x - 3.6)} {f(y - 3.6)} L {f(x + 3.6)} {f(y + 3.6)} M {f(x + 3.6)} '
+                          f'{f(y - 3.6)} L {f(x - 3.6)} {f(y + 3.6)}" stroke="#FFFFFF" stroke-width="2.2" '
+                          'stroke-linecap="round"/>\n')
+
+    def pair_example(self, a, op, b, result, good, note):
+        """One worked pair: two picked keys, the sum, a tick or cross and a short note."""
+        y = self.y
+        x = self.MARGIN
+        self.key("buttonPressed", x, y, a)
+        self.body += text(x + 48, y + 26, op, 20, GOLD)
+        self.key("buttonPressed", x + 60, y, b)
+        self.body += text(x + 104, y + 25, "=", 18, TEXT_SOFT)
+        self.body += text(x + 116, y + 25, result, 18, "#FFFFFF", anchor="start")
+        self.mark(x + 160, y + 18, good)
+        top = self.y
+        self.y = y - 6
+        lines = wrap(note, 11, 106)
+        self.y = y + 18 - (len(lines) * 14) / 2 + 2
+        for line in lines:
+            self.y += 14
+            self.body += text(x + 176, f(self.y - 4), line, 11, TEXT_SOFT, weight="normal", anchor="start")
+        self.y = max(top + 46, self.y + 8)
+
+    def power(self, name, title, what):
+        y = self.y
+        self.badge(name, self.MARGIN, y, 46)
+        self.body += text(self.MARGIN + 58, f(y + 15), title, 13.5, "#FFFFFF", anchor="start")
+        self.y = y + 18
+        self.para(what, 11.5, TEXT_SOFT, x=self.MARGIN + 58, width=self.WIDTH - 2 * self.MARGIN - 58, lead=15)
+        self.y = max(self.y + 6, y + 56)
+
+    def stat_row(self, caption, value, change, y):
+        x = 100
+        self.body += text(x - 8, f(y + 12), caption, 12, "#FFFFFF", anchor="end")
+        self.body += embed(stat_track(), x, y, None, self.copy_prefix())
+        v = value * 1.7
+        self.body += embed(stat_bar("#2A7FA8", "b"), x + 3, y + 3, None, self.copy_prefix()).replace(
+            'width="8"', f'width="{f(v)}"', 1).replace('viewBox="0 0 8 10"', 'viewBox="0 0 8 10" preserveAspectRatio="none"', 1)
+        end = x + 3 + v
+        length = abs(change) * 1.7
+        left = end - length if change > 0 else end
+        colour = ("#4FA84A", "g") if change > 0 else ("#D0524A", "r")
+        self.body += embed(stat_bar(colour[0], colour[1]), left, y + 3, None, self.copy_prefix()).replace(
+            'width="8"', f'width="{f(length)}"', 1).replace('viewBox="0 0 8 10"', 'viewBox="0 0 8 10" preserveAspectRatio="none"', 1)
+
+    def svg(self, defs=""):
+        h = math.ceil(self.y)
+        bg_defs, bg = slate_background(self.WIDTH, h, "how")
+        return svg(self.WIDTH, h, bg + self.body, bg_defs + defs)
+
+
+def pictures_cells():
+    return {
+        "button": cell(TEAL, "buttonFace"),
+        "buttonPressed": cell(AMBER, "pressedFace", pressed=True, gloss=0.22),
+        "buttonMathPower": cell(DEEP_BLUE, "mathFace", inner=("#7FB6FF", 0.55)),
+        "hint": cell(GREEN, "hintFace", glow="#EFFFD8", inner=("#FFFFFF", 0.55)),
+        "buttonDeactivated": cell_matched(),
+        "dead": cell_dead(),
+    }
+
+
+def how_to_play():
+    pg = Page()
+    defs = tile_gradients("howTile")
+    pg.body += word_tiles("howTile", 43, 24, 30, 4, 20, 4)
+    pg.y = 92
+    pg.body += text(160, 92, "How to play", 24, "#FFFFFF")
+    pg.y = 100
+    pg.para("Find the pairs before the clock runs out.", 13, TEXT_SOFT, x=160, anchor="middle")
+    pg.space(22)
+
+    pg.heading("Make the target")
+    pg.para("Every round shows a grid of numbers and a task: an operator and a target number. "
+            "Tap two numbers that make the target. A picked number turns amber; tap it again to let go "
+            "of your picks.")
+    pg.space(6)
+    pg.para("In a + round the two numbers add up to the target, in either order:", 12, TEXT_SOFT, lead=16)
+    pg.space(4)
+    pg.pair_example("7", "+", "5", "12", True, "7 then 5 makes 12.")
+    pg.pair_example("5", "+", "7", "12", True, "5 then 7 is just as good.")
+    pg.para("In a − round the larger number minus the smaller one is the target, and you tap the larger "
+            "one first:", 12, TEXT_SOFT, lead=16)
+    pg.space(4)
+    pg.pair_example("9", "−", "4", "5", True, "Larger first: right.")
+    pg.pair_example("4", "−", "9", "5", False, "Smaller first: a wrong pair.")
+    pg.pair_example("0", "−", "5", "5", True, "With a 0, either order counts.")
+    pg.para("Easy plays + only, on a 4 × 4 grid. Intermediate, Hard, Expert and Unending mix + and − on a "
+            "5 × 5 grid. A right pair clears both numbers:", 12, TEXT_SOFT, lead=16)
+    pg.space(6)
+    x = pg.MARGIN
+    y = pg.y
+    pg.key("button", x, y, "8")
+    pg.key("button", x + 42, y, "3")
+    pg.body += text(x + 100, y + 24, "→", 20, GOLD)
+    pg.key("buttonDeactivated", x + 120, y)
+    pg.key("buttonDeactivated", x + 162, y)
+    pg.body += text(x + 212, y + 16, "11 made:", 11, TEXT_SOFT, weight="normal", anchor="start")
+    pg.body += text(x + 212, y + 30, "both gone", 11, TEXT_SOFT, weight="normal", anchor="start")
+    pg.y = y + 50
+    pg.para("Find every pair and the next grid slides in at once.", 12, TEXT_SOFT, lead=16)
+    pg.space(22)
+
+    pg.heading("Beat the clock")
+    y = pg.y
+    pg.dial(pg.MARGIN, y, 360, "#418A27")
+    pg.dial(pg.MARGIN + 52, y, 230, "#418A27")
+    pg.dial(pg.MARGIN + 104, y, 70, "#418A27")
+    pg.dial(pg.MARGIN + 178, y, 250, "#004CC2")
+    pg.body += text(pg.MARGIN + 200, y + 60, "Math Power", 10, TEXT_SOFT, weight="normal")
+    pg.body += text(pg.MARGIN + 74, y + 60, "time running down", 10, TEXT_SOFT, weight="normal")
+    pg.y = y + 70
+    pg.para("Each round runs against the clock. The dial in the top left corner empties as the seconds go; "
+            "it turns blue while Math Power is on. Every right pair wins seconds back. At 0 the round is over. "
+            "With sound on, the screen shakes in the last five seconds to warn you.")
+    pg.para("A game has 12 rounds. Unending goes on and on.", 12, TEXT_SOFT, lead=16)
+    pg.space(22)
+
+    pg.heading("Points and the multiplier")
+    pg.para("A right pair scores more the more seconds are left, plus a bonus on the harder levels, and all "
+            "of it is multiplied by the multiplier:")
+    pg.space(4)
+    y = pg.y
+    pg.body += (f'<rect x="{pg.MARGIN}" y="{y}" width="{320 - 2 * pg.MARGIN}" height="34" rx="8" fill="#000000" '
+                'fill-opacity="0.25" stroke="#FFFFFF" stroke-opacity="0.1"/>\n')
+    pg.body += text(160, y + 21.5, "(100 + 2 × seconds + bonus) × multiplier ÷ 8", 11.5, GOLD)
+    pg.y = y + 46
+    y = pg.y
+    x = pg.MARGIN + 8
+    for i, m in enumerate(["x 1", "x 2", "x 3", "x 4"]):
+        cx = x + i * 72
+        pg.body += (f'<rect x="{cx}" y="{y}" width="48" height="28" rx="14" fill="{DEEP_BLUE if i == 3 else SLATE_LIGHT}" '
+                    'stroke="#FFFFFF" stroke-opacity="0.15"/>\n')
+        pg.body += text(cx + 24, y + 19, m, 14, "#FFFFFF")
+        if i < 3:
+            pg.body += text(cx + 60, y + 19, "›", 18, GOLD)
+    pg.y = y + 36
+    pg.para("Each right pair raises the multiplier by one, up to x\u00a025. Keep a run going without mistakes "
+            "and the points pile up.", 12, TEXT_SOFT, lead=16)
+    pg.space(22)
+
+    pg.heading("Mistakes cost")
+    y = pg.y
+    pg.body += (f'<rect x="{pg.MARGIN}" y="{y}" width="{320 - 2 * pg.MARGIN}" height="112" rx="10" fill="#C0453A" '
+                'fill-opacity="0.12" stroke="#C0453A" stroke-opacity="0.45"/>\n')
+    pg.key("buttonPressed", pg.MARGIN + 12, y + 12, "4", 30)
+    pg.key("buttonPressed", pg.MARGIN + 46, y + 12, "9", 30)
+    pg.y = y + 4
+    pg.para("A wrong pair: −30 points, −1\u00a0second, and the multiplier drops back to x\u00a01.", 12, TEXT,
+            x=pg.MARGIN + 88, width=180, lead=16)
+    pg.key("dead", pg.MARGIN + 12, y + 64, "6", 30)
+    pg.key("dead", pg.MARGIN + 46, y + 64, "2", 30)
+    pg.y = y + 56
+    pg.para("Numbers still on the grid when the clock runs out: −30 points each.", 12, TEXT,
+            x=pg.MARGIN + 88, width=180, lead=16)
+    pg.y = y + 112 + 6
+    pg.para("Your score never drops below 0.", 12, TEXT_SOFT, lead=16)
+    pg.space(22)
+
+    pg.heading("Power-ups")
+    pg.para("On a 5 × 5 grid every round starts with a power-up in the middle, and now and then another one "
+            "pops up where a pair was cleared. Tap it to use it, quickly: a power-up disappears after five "
+            "seconds.")
+    pg.space(8)
+    pg.power("mathPowerButton", "Math Power",
+             "Doubles the multiplier (up to x\u00a050) and for ten seconds every right pair raises it by two; "
+             "the numbers turn deep blue. When it ends, the multiplier is halved.")
+    pg.power("timeIncreaseButton", "Time increase", "Five more seconds on the clock.")
+    pg.power("timeDecreaseButton", "Time decrease", "Three seconds off the clock. Leave it alone if you can!")
+    pg.power("multiplierResetButton", "Multiplier reset", "The multiplier goes back to x\u00a01.")
+    pg.power("hintButton", "Hint", "Marks one pair that works in green. Tap both to score it.")
+    y = pg.y
+    pg.key("hint", pg.MARGIN + 58, y, "6", 32)
+    pg.key("hint", pg.MARGIN + 94, y, "9", 32)
+    pg.body += text(pg.MARGIN + 138, y + 21, "6 + 9 = 15", 12, TEXT_SOFT, weight="normal", anchor="start")
+    pg.y = y + 44
+    pg.power("powerUpQuestionMark", "Mystery",
+             "One power-up in four hides behind a question mark. It is still one of the five: tap it and see.")
+    pg.space(16)
+
+    pg.heading("After the last round")
+    pg.para("You see your score and three figures, each out of 100%, next to the ones of your last game:")
+    pg.space(6)
+    y = pg.y
+    pg.stat_row("Speed", 62, 10, y)
+    pg.stat_row("Attention", 80, -6, y + 26)
+    pg.stat_row("Reaction", 92, 4, y + 52)
+    pg.y = y + 78
+    pg.para("Speed: how quickly you cleared the grids. Attention: how many of your pairs were right; wrong "
+            "pairs and numbers left over count against it. Reaction: your quickest pair. The total is the "
+            "average of the three.", 12, TEXT_SOFT, lead=16)
+    pg.para("Green shows what you gained since last time, red what you lost.", 12, TEXT_SOFT, lead=16)
+    pg.space(26)
+    pg.body += text(160, f(pg.y), "Good luck!", 20, GOLD)
+    pg.space(40)
+    return pg.svg(defs)
+
+
 # All pictures -------------------------------------------------------------------
 
 def pictures():
@@ -673,6 +1001,7 @@ def pictures():
         "statbarblue": stat_bar("#2A7FA8", "barBlue"),
         "statbargreen": stat_bar("#4FA84A", "barGreen"),
         "statbarred": stat_bar("#D0524A", "barRed"),
+        "howtoplay": how_to_play(),
     }
     for name in BADGES:
         out[name] = badge_svg(name)
