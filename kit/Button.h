@@ -24,13 +24,15 @@ public:
     explicit Button(const Rect& frame);
 
     void setTitle(const std::string& title, State state = State::Normal);
-    // The state's own title, or nothing set (empty optional) for that state.
+    // The state's own title; empty when none is set for that state.
     const std::string& title(State state = State::Normal) const;
     // What is shown now: the highlighted title while pressed when one is set,
     // otherwise the normal one.
     const std::string& currentTitle() const;
     void setTitleColor(const Color& color, State state = State::Normal);
+    // The state's colour, the highlighted one falling back to the normal one.
     Color titleColor(State state = State::Normal) const;
+    Color currentTitleColor() const;
     void setBackgroundImage(std::shared_ptr<Image> image, State state = State::Normal);
     // The state's own image, nullptr when none is set for that state.
     const std::shared_ptr<Image>& backgroundImage(State state = State::Normal) const;

@@ -63,6 +63,26 @@ struct AffineTransform {
         t.ty += b * x + d * y;
         return t;
     }
+    // Scale applied before this transform (the view's own axes are squashed).
+    AffineTransform scaledBy(float sx, float sy) const
+    {
+        AffineTransform t = *this;
+        t.a *= sx;
+        t.b *= sx;
+        t.c *= sy;
+        t.d *= sy;
+        return t;
+    }
+    float determinant() const { return a * d - b * c; }
+    bool isInvertible() const { return std::fabs(determinant()) > 1e-12f; }
+    // The inverse; identity when the transform squashes everything to a line.
+    AffineTransform inverted() const
+    {
+        float det = determinant();
+        if (std::fabs(det) <= 1e-12f)
+            return {};
+        return { d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det };
+    }
     bool isIdentity() const { return *this == AffineTransform {}; }
     Point apply(Point p) const { return { a * p.x + c * p.y + tx, b * p.x + d * p.y + ty }; }
     bool operator==(const AffineTransform&) const = default;

@@ -14,23 +14,42 @@ class View;
 
 // Interface descriptions are JSON files resources/interface/<name>.json:
 //
-// { "objects": [ { "id": "root", "class": "View", "frame": [x, y, w, h],
-//                  "backgroundColor": [r, g, b, a] or "#RRGGBB", "alpha": 1, "hidden": false,
-//                  "tag": 0, "userInteractionEnabled": true,
-//                  class properties: "text", "font": {"name": "Helvetica", "size": 17, "bold": false}
-//                  | "systemFont": 17 | "boldSystemFont": 17, "textColor", "textAlignment":
-//                  "left|center|right", "numberOfLines", "adjustsFontSizeToFitWidth",
-//                  "image": "name.png", "title", "titleColor", "backgroundImage",
-//                  "highlightedBackgroundImage", "contentSize": [w, h],
-//                  "subviews": [ ... ] } ],
-//   "outlets": { "view": "root", "scoreLbl": "score", ... },        outlets of the owner
-//   "actions": [ { "from": "pauseButton", "action": "showMenu" } ],  touch-up-inside, owner's actions
-//   "connections": [ { "object": "delegate", "outlet": "window", "to": "window" } ]
-// }
+// { "objects": [ { "id": "root", "class": "View", "frame": [x, y, w, h], ... ,
+//                  "subviews": [ { "id": "score", "class": "Label", ... } ] } ],
+//   "connections": [ { "object": "delegate", "outlet": "window", "to": "window" } ],
+//   "outlets": { "view": "root", "scoreLbl": "score" },
+//   "actions": [ { "from": "pauseButton", "action": "showMenu" } ] }
 //
-// Top-level objects may also be non-views ("class": "BrelvinAppDelegate",
-// "MainViewController", "Window"), created through the class registry; "owner"
-// names the loading owner. Views that are not top level live in "subviews".
+// objects: created in order through the class registry by "class"; "id"
+// (optional, unique) names them for the sections below, where "owner" is
+// the object the description is loaded for. Top-level objects may be
+// non-views (the application delegate, a view controller); views that are
+// not top level live in their parent's "subviews".
+//
+// Properties of every view: "frame", "backgroundColor", "alpha", "hidden",
+// "tag", "userInteractionEnabled", "clipsToBounds", "translation": [x, y].
+// Label: "text", "textColor", "textAlignment" ("left" | "center" | "right"),
+// "numberOfLines", "adjustsFontSizeToFitWidth", "minimumFontSize", and a font.
+// ImageView: "image" (a name for Image::named; without a frame the view
+// takes the image's size). Button: "title", "highlightedTitle", "titleColor",
+// "highlightedTitleColor", "backgroundImage", "highlightedBackgroundImage",
+// and a font. ScrollView: "contentSize": [w, h], "contentOffset": [x, y].
+// A font is "font": { "name": "Helvetica", "size": 17, "bold": false } (no
+// name: the system font), "systemFont": 17 or "boldSystemFont": 17.
+// Colours are "#RRGGBB", "#RRGGBBAA", [r, g, b] or [r, g, b, a] (0..1), or
+// "clear" / "white" / "black".
+//
+// connections: object.setOutlet(outlet, to) between any two objects (or
+// the owner). outlets: owner.setOutlet(name, object); the "view" outlet of
+// a view controller sets its view. actions: the target's actionNamed(action)
+// (target: "owner" unless "target" names another object) is added to the
+// button's touch-up-inside actions under that name; it does nothing once
+// the target is gone. Sections are applied in the order objects,
+// connections, outlets, actions.
+//
+// A missing file, bad JSON, an unknown class or id, or a value of the wrong
+// type: one log line, ok false. An outlet or action the target does not
+// have: a log line, and the rest is connected.
 class InterfaceLoader {
 public:
     using Factory = std::function<std::shared_ptr<Object>()>;
@@ -49,6 +68,9 @@ public:
     // `owner`. A missing or malformed description logs one line and returns ok false.
     static Result load(const std::string& name, Object* owner);
     static Result loadFromString(const std::string& json, Object* owner);
+
+private:
+    static Result loadFromString(const std::string& json, Object* owner, const std::string& name);
 };
 
 }

@@ -10,6 +10,7 @@ namespace kit {
 
 class Platform;
 class Timer;
+class View;
 class Window;
 class PropertyAnimation;
 
@@ -27,6 +28,12 @@ public:
     void addTimer(const std::shared_ptr<Timer>& timer);
     void addAnimation(const std::shared_ptr<PropertyAnimation>& animation);
     bool hasRunningAnimations() const { return !m_animations.empty(); }
+    // Cancels (drawn values snap to the model) every animation of `root`
+    // and its descendants.
+    void cancelAnimations(const View* root);
+    // Ends the animations of one property of one view: cancelled (snapped)
+    // or superseded (left where they are, a new animation takes over).
+    void endAnimations(const View* view, int property, bool snapToModel);
 
     // Work to run on the next turn of the loop (after the current event).
     void post(std::function<void()> task);
@@ -61,16 +68,33 @@ public:
     // Drops every timer, animation and task (between tests).
     void reset();
 
+    // Suspended while the platform says so or the program is in the
+    // background: no timer fires and nothing animates.
+    bool isSuspended() const;
+
+    // Animation frames run on a 60 Hz grid, and also exactly when an
+    // animation starts or ends so that completions land on time.
+    static constexpr double animationFrameInterval() { return 1.0 / 60.0; }
+
 private:
+    void processTurn(bool render);
     void fireDueTimers(double now);
     void stepAnimations(double now);
     void runPostedTasks();
+    double nextAnimationStep() const;
 
     Platform* m_platform { nullptr };
     Window* m_keyWindow { nullptr };
     std::vector<std::shared_ptr<Timer>> m_timers;
     std::vector<std::shared_ptr<PropertyAnimation>> m_animations;
     std::vector<std::function<void()>> m_tasks;
+    std::vector<std::function<void()>> m_runningTasks;
+    bool m_runningPostedTasks { false };
+    double m_animationEpoch { 0 };
+    long long m_animationFrame { 0 };
+    double m_lastAnimationStep { 0 };
+    double m_lastFrameTime { -1 };
+    bool m_inRun { false };
     bool m_needsDisplay { true };
     bool m_quitting { false };
     int m_exitCode { 0 };

@@ -30,7 +30,14 @@ public:
 
     // Run-loop internals.
     Timer(double interval, bool repeats, std::weak_ptr<void> target, std::function<void()> callback);
+    // Runs the callback (while the target lives); a repeating timer first
+    // moves to its next slot after `now`, however late it is.
     void fire(double now);
+    // Invalid, or its target is gone: the run loop drops it.
+    bool isDead() const { return !m_valid || (m_hasTarget && m_target.expired()); }
+    // Shortest interval; smaller ones (and zero) are raised to it so that a
+    // timer can never fire twice at the same moment.
+    static constexpr double minimumInterval() { return 0.0001; }
 
 private:
     double m_interval { 0 };
@@ -38,6 +45,7 @@ private:
     double m_fireDate { 0 };
     bool m_valid { true };
     bool m_hasTarget { false };
+    bool m_firing { false };
     std::weak_ptr<void> m_target;
     std::function<void()> m_callback;
 };

@@ -72,7 +72,8 @@ public:
     // Itself, then descendants depth first; nullptr when none has the tag.
     View* viewWithTag(int tag);
     bool isDescendantOf(const View* ancestor) const;
-    std::shared_ptr<View> sharedFromThis() { return std::static_pointer_cast<View>(shared_from_this()); }
+    // Null for a view not held by a shared_ptr.
+    std::shared_ptr<View> sharedFromThis() { return std::static_pointer_cast<View>(weak_from_this().lock()); }
 
     // Drawing. drawRect draws the view's own content in its bounds'
     // coordinates; the background colour is filled before it. setNeedsDisplay
@@ -88,9 +89,16 @@ public:
     virtual void touchMoved(const Touch&) { }
     virtual void touchEnded(const Touch&) { }
     virtual void touchCancelled(const Touch&) { }
-    virtual void scrollWheel(Point, float) { }
+    // A wheel turn over the view (point in window coordinates, delta in
+    // points); views that do not scroll pass it to their superview.
+    virtual void scrollWheel(Point windowPoint, float delta);
+    // True when the point (in the view's coordinates) is inside its bounds.
+    virtual bool pointInside(Point pointInSelf) const { return m_bounds.contains(pointInSelf); }
 
-    // Coordinates.
+    // Coordinates. The topmost ancestor's space is the window's: a view
+    // outside any window converts to its root.
+    Point convertPointFromSuperview(Point pointInSuperview) const;
+    Point convertPointToSuperview(Point local) const;
     Point convertPointFromWindow(Point windowPoint) const;
     Point convertPointToWindow(Point local) const;
     Rect frameInWindow() const;
@@ -109,8 +117,11 @@ public:
     Presentation& mutablePresentation() { return m_presentation; }
     void syncPresentationToModel();
     int runningAnimations() const { return m_runningAnimations; }
-    void animationStarted() { ++m_runningAnimations; }
-    void animationEnded();
+    // Counted by the animations themselves; those that allow interaction
+    // pass false and do not block touches.
+    void animationStarted(bool blocksTouches = true);
+    void animationEnded(bool blocksTouches = true);
+    // True while an animation that blocks touches runs on the view or an ancestor.
     bool isAnimatingOrInAnimatingAncestor() const;
     Rect presentationFrame() const;
 
@@ -120,7 +131,11 @@ protected:
 
 private:
     void addSubviewImpl(std::shared_ptr<View> child);
+    void detachFromSuperview(bool cancelAnimations);
     void cancelAnimationsInTree();
+    // Inside an animate() block the change is recorded for animation and
+    // the drawn value stays; outside, the drawn value follows the model.
+    bool recordForAnimation(int property);
 
     View* m_superview { nullptr };
     std::vector<std::shared_ptr<View>> m_subviews;
@@ -135,6 +150,7 @@ private:
     bool m_clipsToBounds { false };
     Presentation m_presentation;
     int m_runningAnimations { 0 };
+    int m_touchBlockingAnimations { 0 };
 };
 
 struct Touch {

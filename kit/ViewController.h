@@ -2,6 +2,7 @@
 
 #include "Object.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,10 @@ public:
 
     // Presents `controller` over this one, covering the window. The
     // presentation holds the presented controller until it is dismissed and
-    // the dismissal's animation is over. The flip runs about 0.75 s.
+    // the dismissal's animation is over. The flip runs about 0.75 s: the old
+    // screen folds to its vertical centre line (first half), then the new
+    // one unfolds from it. A present or dismiss asked for while a flip runs
+    // waits until that flip is over.
     void presentModalViewController(std::shared_ptr<ViewController> controller, bool animated);
     // Dismisses the controller this one presents (or, called on a presented
     // controller, itself).
@@ -52,13 +56,19 @@ public:
     // The view the presented controller's view replaces on screen.
     View* presentationContainer();
 
+    static constexpr double flipDuration() { return 0.75; }
+
 private:
+    void runAfterTransition();
+
     std::string m_interfaceName;
     std::shared_ptr<View> m_view;
     std::shared_ptr<ViewController> m_presented;
     ViewController* m_presenter { nullptr };
     ModalTransitionStyle m_transitionStyle { ModalTransitionStyle::CoverVertical };
     bool m_viewLoading { false };
+    bool m_transitioning { false };
+    std::function<void()> m_afterTransition;
 };
 
 }

@@ -29,8 +29,11 @@ class Harness {
 public:
     struct Options {
         float scale { 2 };
-        // Empty: a fresh temporary folder, removed at the end.
+        // Empty: <fresh temporary folder>/Quillix, not yet created (the
+        // program creates it on first write); the folder is removed at the end.
         std::string documentsDirectory;
+        // Empty: the resource folder next to the test program.
+        std::string resourceDirectory;
         uint64_t seed { 1 };
     };
     Harness();
@@ -59,6 +62,8 @@ public:
     // Advances the virtual clock by `seconds`, firing everything due in order.
     void advance(double seconds);
     double now() const;
+    // Runs what is due now (posted tasks, completions) without moving the clock.
+    void settle();
 
     // Lifecycle as the desktop delivers it.
     void loseFocus();
@@ -67,10 +72,14 @@ public:
     void restore();
     void close();
 
-    // Renders the key window and writes <snapshotDirectory>/<name>.png.
+    // Renders the key window and writes <snapshotDirectory>/<name>.png;
+    // returns the path, or an empty string when nothing could be written.
     std::string snapshot(const std::string& name);
-    static std::string snapshotDirectory(); // build/snapshots, created on demand
+    // $QUILLIX_SNAPSHOT_DIR, else "snapshots" in the build folder (next to
+    // the folder of the test program); created on demand.
+    static std::string snapshotDirectory();
 
+    // Names (file name without extension) of the sounds played, in order.
     std::vector<std::string> soundNames() const;
     const std::vector<std::string>& logLines() const { return m_log; }
     bool logContains(const std::string& text) const;
@@ -84,7 +93,7 @@ private:
     Options m_options;
     HeadlessPlatform m_platform;
     std::string m_documents;
-    bool m_ownsDocuments { false };
+    std::string m_temporaryRoot;
     std::vector<std::string> m_log;
 };
 

@@ -17,12 +17,17 @@ public:
 
     const kit::Clock& clock() const override { return m_clock; }
     kit::VirtualClock& virtualClock() { return m_clock; }
+    // The next queued event; with none, the clock jumps to a finite deadline.
+    // Idle with nothing queued and nothing due, it answers Quit, so that a
+    // headless run() always ends.
     std::optional<kit::Event> waitEvent(double deadline) override;
     float scale() const override { return m_scale; }
     cairo_surface_t* beginFrame() override;
     void endFrame() override { ++m_framesDrawn; }
     void playSound(const std::string& path) override;
-    void vibrate() override { ++m_vibrations; }
+    void vibrate() override { m_vibrationTimes.push_back(m_clock.now()); }
+    bool isSuspended() const override { return m_suspended; }
+    void setSuspended(bool suspended) { m_suspended = suspended; }
 
     void pushEvent(const kit::Event& event) { m_events.push_back(event); }
     cairo_surface_t* surface() const { return m_surface; }
@@ -35,7 +40,8 @@ public:
         bool fileExists;
     };
     const std::vector<PlayedSound>& sounds() const { return m_sounds; }
-    int vibrations() const { return m_vibrations; }
+    int vibrations() const { return static_cast<int>(m_vibrationTimes.size()); }
+    const std::vector<double>& vibrationTimes() const { return m_vibrationTimes; }
     void clearRecords();
 
 private:
@@ -44,7 +50,8 @@ private:
     cairo_surface_t* m_surface { nullptr };
     std::deque<kit::Event> m_events;
     std::vector<PlayedSound> m_sounds;
-    int m_vibrations { 0 };
+    std::vector<double> m_vibrationTimes;
+    bool m_suspended { false };
     int m_framesDrawn { 0 };
 };
 

@@ -1,0 +1,151 @@
+#include "Application.h"
+
+#include "InterfaceLoader.h"
+#include "Log.h"
+#include "Platform.h"
+#include "RunLoop.h"
+
+namespace kit {
+
+namespace {
+// The main interface description's owner: its "delegate" outlet is the
+// application's delegate.
+class ApplicationOwner final : public Object {
+public:
+    bool setOutlet(std::string_view name, const std::shared_ptr<Object>& value) override
+    {
+        if (name != "delegate")
+            return false;
+        m_delegate = std::dynamic_pointer_cast<ApplicationDelegate>(value);
+        return m_delegate != nullptr;
+    }
+    std::shared_ptr<ApplicationDelegate> m_delegate;
+};
+}
+
+Application& Application::shared()
+{
+    static Application application;
+    return application;
+}
+
+void Application::keepAlive(std::shared_ptr<Object> object)
+{
+    if (object)
+        m_topLevelObjects.push_back(std::move(object));
+}
+
+bool Application::launch(Platform& platform, const std::string& mainInterface)
+{
+    RunLoop::main().setPlatform(&platform);
+    m_active = false;
+    m_background = false;
+    m_terminated = false;
+
+    auto owner = std::make_shared<ApplicationOwner>();
+    auto result = InterfaceLoader::load(mainInterface, owner.get());
+    if (!result.ok)
+        return false;
+    for (auto& object : result.topLevel)
+        keepAlive(object);
+    std::shared_ptr<ApplicationDelegate> delegate = owner->m_delegate;
+    if (!delegate) {
+        // Without an explicit outlet, the first delegate-like object is it.
+        for (auto& object : result.topLevel) {
+            if ((delegate = std::dynamic_pointer_cast<ApplicationDelegate>(object)))
+                break;
+        }
+    }
+    if (!delegate) {
+        Log::write("The interface description " + mainInterface + " creates no application delegate");
+        return false;
+    }
+    m_delegate = delegate;
+    if (!delegate->applicationDidFinishLaunching())
+        Log::write("The application delegate reported a failed launch");
+    m_active = true;
+    delegate->applicationDidBecomeActive();
+    return true;
+}
+
+int Application::run(int, char**, Platform& platform)
+{
+    if (!launch(platform))
+        return 1;
+    return RunLoop::main().run();
+}
+
+void Application::focusLost()
+{
+    if (!m_active || m_terminated)
+        return;
+    m_active = false;
+    if (auto delegate = m_delegate)
+        delegate->applicationWillResignActive();
+}
+
+void Application::focusGained()
+{
+    // A hidden program becomes active only through show().
+    if (m_active || m_background || m_terminated)
+        return;
+    m_active = true;
+    if (auto delegate = m_delegate)
+        delegate->applicationDidBecomeActive();
+}
+
+void Application::hide()
+{
+    if (m_background || m_terminated)
+        return;
+    focusLost();
+    m_background = true;
+    if (auto delegate = m_delegate)
+        delegate->applicationDidEnterBackground();
+}
+
+void Application::show()
+{
+    if (!m_background || m_terminated)
+        return;
+    m_background = false;
+    if (auto delegate = m_delegate)
+        delegate->applicationWillEnterForeground();
+    focusGained();
+}
+
+void Application::terminate()
+{
+    if (m_terminated) {
+        RunLoop::main().quit();
+        return;
+    }
+    // What the phone does when the player leaves and the system ends the
+    // program later: the background callback saves the game.
+    hide();
+    m_terminated = true;
+    if (auto delegate = m_delegate)
+        delegate->applicationWillTerminate();
+    RunLoop::main().quit();
+}
+
+void Application::reset()
+{
+    // Destroying the objects may reach back here; take them out first.
+    auto delegate = std::move(m_delegate);
+    auto objects = std::move(m_topLevelObjects);
+    m_delegate = nullptr;
+    m_topLevelObjects.clear();
+    m_active = false;
+    m_background = false;
+    m_terminated = false;
+    objects.clear();
+    delegate.reset();
+}
+
+int applicationMain(int argc, char** argv, Platform& platform)
+{
+    return Application::shared().run(argc, argv, platform);
+}
+
+}

@@ -1,0 +1,334 @@
+#include "RunLoop.h"
+
+#include "Animation.h"
+#include "Application.h"
+#include "Platform.h"
+#include "Renderer.h"
+#include "Timer.h"
+#include "View.h"
+#include "Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kit {
+
+namespace {
+constexpr double infinity = std::numeric_limits<double>::infinity();
+// A timer that keeps re-arming itself for the current moment would spin a
+// turn forever; past this many firings the turn ends and the loop goes on.
+constexpr int maximumFiringsPerTurn = 100000;
+// Events taken in one turn before timers and drawing get their go.
+constexpr int maximumEventsPerTurn = 64;
+}
+
+RunLoop& RunLoop::main()
+{
+    static RunLoop loop;
+    return loop;
+}
+
+void RunLoop::setPlatform(Platform* platform) { m_platform = platform; }
+
+double RunLoop::now() const { return m_platform ? m_platform->clock().now() : 0; }
+
+bool RunLoop::isSuspended() const
+{
+    return (m_platform && m_platform->isSuspended()) || Application::shared().isInBackground();
+}
+
+void RunLoop::addTimer(const std::shared_ptr<Timer>& timer)
+{
+    if (timer)
+        m_timers.push_back(timer);
+}
+
+void RunLoop::addAnimation(const std::shared_ptr<PropertyAnimation>& animation)
+{
+    if (!animation)
+        return;
+    if (m_animations.empty()) {
+        m_animationEpoch = now();
+        m_animationFrame = 1;
+        m_lastAnimationStep = m_animationEpoch;
+    }
+    m_animations.push_back(animation);
+}
+
+void RunLoop::cancelAnimations(const View* root)
+{
+    if (!root)
+        return;
+    for (auto& animation : m_animations) {
+        View* view = animation->view();
+        if (!animation->isDone() && view && (view == root || view->isDescendantOf(root)))
+            animation->cancel();
+    }
+    std::erase_if(m_animations, [](const auto& animation) { return animation->isDone(); });
+}
+
+void RunLoop::endAnimations(const View* view, int property, bool snapToModel)
+{
+    for (auto& animation : m_animations) {
+        if (animation->isDone() || animation->view() != view || static_cast<int>(animation->property()) != property)
+            continue;
+        if (snapToModel)
+            animation->cancel();
+        else
+            animation->supersede();
+    }
+    std::erase_if(m_animations, [](const auto& animation) { return animation->isDone(); });
+}
+
+void RunLoop::post(std::function<void()> task)
+{
+    if (task)
+        m_tasks.push_back(std::move(task));
+}
+
+void RunLoop::quit(int code)
+{
+    m_quitting = true;
+    m_exitCode = code;
+}
+
+void RunLoop::fireDueTimers(double now)
+{
+    for (int firings = 0; firings < maximumFiringsPerTurn; ++firings) {
+        // Earliest due timer first; equal dates keep the order of scheduling.
+        size_t best = m_timers.size();
+        for (size_t i = 0; i < m_timers.size(); ++i) {
+            const auto& timer = m_timers[i];
+            if (timer->isDead() || timer->fireDate() > now)
+                continue;
+            if (best == m_timers.size() || timer->fireDate() < m_timers[best]->fireDate())
+                best = i;
+        }
+        if (best == m_timers.size())
+            break;
+        auto timer = m_timers[best];
+        timer->fire(now);
+    }
+    if (std::none_of(m_timers.begin(), m_timers.end(), [](const auto& timer) { return timer->isDead(); }))
+        return;
+    // A dead timer's callback may own objects whose destructors reach back
+    // into the loop, so they are let go only after the list is consistent.
+    std::vector<std::shared_ptr<Timer>> dead;
+    auto split
+        = std::stable_partition(m_timers.begin(), m_timers.end(), [](const auto& timer) { return !timer->isDead(); });
+    dead.assign(std::make_move_iterator(split), std::make_move_iterator(m_timers.end()));
+    m_timers.erase(split, m_timers.end());
+    for (auto& timer : dead)
+        timer->invalidate();
+}
+
+double RunLoop::nextAnimationStep() const
+{
+    // m_animationFrame is the first grid slot after the last step.
+    double next = m_animationEpoch + static_cast<double>(m_animationFrame) * animationFrameInterval();
+    for (const auto& animation : m_animations) {
+        if (animation->isDone())
+            continue;
+        double start = animation->startTime();
+        double end = animation->endTime();
+        if (start > m_lastAnimationStep && start < next)
+            next = start;
+        if (end > m_lastAnimationStep && end < next)
+            next = end;
+    }
+    return next;
+}
+
+void RunLoop::stepAnimations(double now)
+{
+    m_lastAnimationStep = now;
+    // The next grid slot strictly after now (however long the loop slept).
+    auto slot
+        = [this](long long frame) { return m_animationEpoch + static_cast<double>(frame) * animationFrameInterval(); };
+    m_animationFrame = std::max(
+        m_animationFrame, static_cast<long long>(std::floor((now - m_animationEpoch) / animationFrameInterval())));
+    while (slot(m_animationFrame) <= now)
+        ++m_animationFrame;
+    // step() only writes drawn values; completions are posted, so nothing
+    // here can add or remove animations behind our back.
+    for (size_t i = 0; i < m_animations.size(); ++i)
+        m_animations[i]->step(now);
+    std::erase_if(m_animations, [](const auto& animation) { return animation->isDone(); });
+    setNeedsDisplay();
+}
+
+void RunLoop::runPostedTasks()
+{
+    if (m_tasks.empty() || m_runningPostedTasks)
+        return;
+    m_runningPostedTasks = true;
+    // The two vectors trade places so that steady posting allocates nothing.
+    // Tasks posted from here on go to m_tasks and run on the next turn.
+    m_runningTasks.swap(m_tasks);
+    for (size_t i = 0; i < m_runningTasks.size(); ++i)
+        m_runningTasks[i]();
+    m_runningTasks.clear();
+    m_runningPostedTasks = false;
+}
+
+double RunLoop::nextDeadline() const
+{
+    if (!m_tasks.empty())
+        return now();
+    double deadline = infinity;
+    if (isSuspended())
+        return deadline;
+    for (const auto& timer : m_timers) {
+        if (!timer->isDead())
+            deadline = std::min(deadline, timer->fireDate());
+    }
+    if (!m_animations.empty())
+        deadline = std::min(deadline, nextAnimationStep());
+    if (m_inRun && m_needsDisplay && m_keyWindow)
+        deadline = std::min(deadline, m_lastFrameTime + animationFrameInterval());
+    return deadline;
+}
+
+void RunLoop::processTurn(bool render)
+{
+    double time = now();
+    if (!isSuspended()) {
+        fireDueTimers(time);
+        if (!m_animations.empty() && time >= nextAnimationStep())
+            stepAnimations(time);
+    }
+    runPostedTasks();
+    // At most one frame per display refresh, and only when something changed.
+    if (render && m_needsDisplay && m_keyWindow && m_platform
+        && time >= m_lastFrameTime + animationFrameInterval() - 0.001)
+        renderFrame();
+}
+
+void RunLoop::processUntilNow() { processTurn(true); }
+
+void RunLoop::dispatchEvent(const Event& event)
+{
+    switch (event.type) {
+    case Event::Type::TouchBegan:
+    case Event::Type::TouchMoved:
+    case Event::Type::TouchEnded:
+    case Event::Type::TouchCancelled:
+        if (m_keyWindow)
+            m_keyWindow->dispatchTouch(event);
+        break;
+    case Event::Type::Scroll:
+        if (m_keyWindow)
+            m_keyWindow->dispatchScroll(event.point, event.delta);
+        break;
+    case Event::Type::FocusLost:
+        Application::shared().focusLost();
+        break;
+    case Event::Type::FocusGained:
+        Application::shared().focusGained();
+        break;
+    case Event::Type::Hidden:
+        Application::shared().hide();
+        break;
+    case Event::Type::Shown:
+        Application::shared().show();
+        setNeedsDisplay();
+        break;
+    case Event::Type::Quit:
+        Application::shared().terminate();
+        quit(m_exitCode);
+        break;
+    case Event::Type::Redraw:
+        setNeedsDisplay();
+        break;
+    }
+}
+
+void RunLoop::renderFrame()
+{
+    if (!m_platform || !m_keyWindow)
+        return;
+    cairo_surface_t* surface = m_platform->beginFrame();
+    if (!surface)
+        return;
+    m_needsDisplay = false;
+    Renderer::render(*m_keyWindow, surface, m_platform->scale(), m_platform->shakeOffset());
+    m_platform->endFrame();
+    m_lastFrameTime = now();
+}
+
+int RunLoop::run()
+{
+    if (!m_platform)
+        return 1;
+    m_quitting = false;
+    m_inRun = true;
+    while (!m_quitting) {
+        auto event = m_platform->waitEvent(nextDeadline());
+        if (event) {
+            dispatchEvent(*event);
+            // Take what else is waiting before drawing, a few at a time.
+            for (int i = 1; i < maximumEventsPerTurn && !m_quitting; ++i) {
+                auto more = m_platform->waitEvent(-infinity);
+                if (!more)
+                    break;
+                dispatchEvent(*more);
+            }
+        }
+        if (m_quitting)
+            break;
+        processTurn(true);
+    }
+    runPostedTasks();
+    m_inRun = false;
+    return m_exitCode;
+}
+
+void RunLoop::advanceTo(double t, const ClockSetter& setClock)
+{
+    if (std::isnan(t) || t < now())
+        t = now();
+    for (;;) {
+        runPostedTasks();
+        double deadline = nextDeadline();
+        if (!(deadline <= t))
+            break;
+        if (deadline > now())
+            setClock(deadline);
+        processTurn(false);
+    }
+    if (t > now())
+        setClock(t);
+    processTurn(false);
+}
+
+void RunLoop::reset()
+{
+    // Dropping a task or timer can destroy objects whose destructors post,
+    // schedule or cancel; keep going until everything is empty.
+    for (int round = 0; round < 16; ++round) {
+        auto timers = std::move(m_timers);
+        auto animations = std::move(m_animations);
+        auto tasks = std::move(m_tasks);
+        m_timers.clear();
+        m_animations.clear();
+        m_tasks.clear();
+        for (auto& timer : timers)
+            timer->invalidate();
+        timers.clear();
+        animations.clear();
+        tasks.clear();
+        if (m_timers.empty() && m_animations.empty() && m_tasks.empty())
+            break;
+    }
+    m_runningTasks.clear();
+    m_keyWindow = nullptr;
+    m_needsDisplay = true;
+    m_quitting = false;
+    m_exitCode = 0;
+    m_animationFrame = 0;
+    m_lastAnimationStep = 0;
+    m_lastFrameTime = -1;
+}
+
+}

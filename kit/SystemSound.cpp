@@ -1,0 +1,20 @@
+#include "SystemSound.h"
+
+#include "Platform.h"
+#include "RunLoop.h"
+
+namespace kit::SystemSound {
+
+void playFile(const std::string& path)
+{
+    if (Platform* platform = RunLoop::main().platform())
+        platform->playSound(path);
+}
+
+void vibrate()
+{
+    if (Platform* platform = RunLoop::main().platform())
+        platform->vibrate();
+}
+
+}

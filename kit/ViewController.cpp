@@ -1,0 +1,192 @@
+#include "ViewController.h"
+
+#include "Animation.h"
+#include "InterfaceLoader.h"
+#include "Log.h"
+#include "RunLoop.h"
+#include "Screen.h"
+#include "View.h"
+#include "Window.h"
+
+namespace kit {
+
+namespace {
+// A view squashed to this width factor is a hairline; zero would make the
+// transform singular.
+constexpr float folded = 0.001f;
+
+// Puts `to` where `from` is in `container`, folding `from` away and
+// unfolding `to` when animated; `done` runs once it is over.
+void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& to, View* container, bool animated,
+    std::function<void()> done)
+{
+    if (!container || !to || from == to) {
+        done();
+        return;
+    }
+    size_t index = container->subviews().size();
+    if (from && from->superview() == container) {
+        for (size_t i = 0; i < container->subviews().size(); ++i) {
+            if (container->subviews()[i] == from)
+                index = i;
+        }
+    }
+    to->setFrame(Rect {
+        container->bounds().x(), container->bounds().y(), container->bounds().width(), container->bounds().height() });
+    auto weakContainer = container->sharedFromThis();
+    if (!animated || !from || from->superview() != container || !weakContainer) {
+        container->insertSubview(to, index);
+        if (from && from->superview() == container)
+            from->removeFromSuperview();
+        done();
+        return;
+    }
+    std::weak_ptr<View> containerRef = weakContainer;
+    AffineTransform fromTransform = from->transform();
+    AffineTransform toTransform = to->transform();
+    double half = ViewController::flipDuration() / 2;
+    animate(
+        half, 0, AnimationOptionCurveEaseIn, [&] { from->setTransform(fromTransform.scaledBy(folded, 1)); },
+        [from, to, containerRef, fromTransform, toTransform, half, index, done = std::move(done)](bool) mutable {
+            if (from->superview())
+                from->removeFromSuperview();
+            from->setTransform(fromTransform);
+            auto container = containerRef.lock();
+            if (!container) {
+                done();
+                return;
+            }
+            to->setTransform(toTransform.scaledBy(folded, 1));
+            container->insertSubview(to, std::min(index, container->subviews().size()));
+            animate(
+                half, 0, AnimationOptionCurveEaseOut, [&] { to->setTransform(toTransform); },
+                [done = std::move(done)](bool) { done(); });
+        });
+}
+}
+
+ViewController::ViewController(std::string interfaceName)
+    : m_interfaceName(std::move(interfaceName))
+{
+}
+
+ViewController::~ViewController()
+{
+    if (m_presented && m_presented->m_presenter == this)
+        m_presented->m_presenter = nullptr;
+}
+
+View* ViewController::view()
+{
+    if (!m_view && !m_viewLoading) {
+        m_viewLoading = true;
+        loadView();
+        if (!m_view)
+            setView(std::make_shared<View>(Screen::bounds()));
+        m_viewLoading = false;
+        viewDidLoad();
+    }
+    return m_view.get();
+}
+
+std::shared_ptr<View> ViewController::viewShared()
+{
+    view();
+    return m_view;
+}
+
+void ViewController::setView(std::shared_ptr<View> view) { m_view = std::move(view); }
+
+void ViewController::loadView()
+{
+    if (m_interfaceName.empty())
+        return;
+    auto result = InterfaceLoader::load(m_interfaceName, this);
+    if (result.ok && !m_view)
+        Log::write("Interface description " + m_interfaceName + " connects no view");
+}
+
+bool ViewController::isTransitioning() const { return m_transitioning; }
+
+View* ViewController::presentationContainer() { return view(); }
+
+void ViewController::runAfterTransition()
+{
+    m_transitioning = false;
+    if (auto next = std::move(m_afterTransition)) {
+        m_afterTransition = nullptr;
+        next();
+    }
+}
+
+void ViewController::presentModalViewController(std::shared_ptr<ViewController> controller, bool animated)
+{
+    if (!controller || controller.get() == this)
+        return;
+    auto weakSelf = weak_from_this();
+    if (m_transitioning) {
+        m_afterTransition = [weakSelf, controller, animated] {
+            if (auto self = weakSelf.lock())
+                static_cast<ViewController*>(self.get())->presentModalViewController(controller, animated);
+        };
+        return;
+    }
+    if (m_presented) {
+        Log::write("A screen is already presented; not presenting another over it");
+        return;
+    }
+    m_presented = controller;
+    controller->m_presenter = this;
+
+    std::shared_ptr<View> from = viewShared();
+    std::shared_ptr<View> to = controller->viewShared();
+    View* container = from->superview() ? from->superview() : RunLoop::main().keyWindow();
+    m_transitioning = true;
+    swapViews(from, to, container, animated, [weakSelf] {
+        if (auto self = weakSelf.lock())
+            static_cast<ViewController*>(self.get())->runAfterTransition();
+    });
+    // Not shared (a test's stack controller): nothing can come back later.
+    if (weakSelf.expired())
+        m_transitioning = false;
+}
+
+void ViewController::dismissModalViewController(bool animated)
+{
+    if (!m_presented) {
+        if (m_presenter)
+            m_presenter->dismissModalViewController(animated);
+        return;
+    }
+    auto weakSelf = weak_from_this();
+    if (m_transitioning) {
+        m_afterTransition = [weakSelf, animated] {
+            if (auto self = weakSelf.lock())
+                static_cast<ViewController*>(self.get())->dismissModalViewController(animated);
+        };
+        return;
+    }
+    // Held here until the flip is over: the dismissed screen may be in the
+    // middle of one of its own actions.
+    std::shared_ptr<ViewController> presented = std::move(m_presented);
+    m_presented = nullptr;
+    // What is on screen is the topmost of a stack of presentations.
+    ViewController* top = presented.get();
+    while (top->m_presented)
+        top = top->m_presented.get();
+    std::shared_ptr<View> from = top->m_view;
+    std::shared_ptr<View> to = viewShared();
+    View* container = from && from->superview() ? from->superview() : RunLoop::main().keyWindow();
+    m_transitioning = true;
+    swapViews(from, to, container, animated, [weakSelf, presented]() mutable {
+        if (presented->m_presenter)
+            presented->m_presenter = nullptr;
+        if (auto self = weakSelf.lock())
+            static_cast<ViewController*>(self.get())->runAfterTransition();
+        presented.reset();
+    });
+    if (weakSelf.expired())
+        m_transitioning = false;
+}
+
+}
