@@ -4,9 +4,11 @@
 
 #include <memory>
 
-// The one process-wide settings store. Created on first use under a lock and
-// never destroyed; it cannot be copied, moved or deleted by a holder, so every
-// holder's pointer is the same store.
+// The one process-wide settings store, holding the game's one GameSettings.
+// It is created on first use under a lock and lives until the process ends.
+// No holder can make, copy, move, delete or replace it: the constructor and
+// destructor are private and copying is deleted, so every holder's pointer is
+// the same store, and its settings stay at one address for the whole run.
 class ApplicationStorage {
 public:
     static ApplicationStorage* sharedStorage();
@@ -18,12 +20,12 @@ public:
     ApplicationStorage(ApplicationStorage&&) = delete;
     ApplicationStorage& operator=(ApplicationStorage&&) = delete;
 
-    // Tests only: a fresh GameSettings with its defaults in the same store.
+    // Tests only: gives the settings their defaults again, at the same address.
     void resetForTesting();
 
 private:
     ApplicationStorage();
     ~ApplicationStorage() = default;
 
-    std::unique_ptr<GameSettings> m_gameSettings;
+    const std::unique_ptr<GameSettings> m_gameSettings;
 };

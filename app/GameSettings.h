@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,26 @@ public:
 
     // Full path of a file in the documents directory.
     static std::string dataFilePath(const std::string& fileName);
-    // Reads previousScore from "quillixData" when the file exists.
+    // Reads previousScore from "quillixData" when the file exists. A file
+    // that cannot be read leaves an empty record and one log line; the file
+    // itself stays until the next save replaces it.
     void loadData();
-    // Writes "quillixData" from previousScore, atomically.
+    // Writes "quillixData" from previousScore, atomically: a failed write
+    // logs one line and leaves the previous file as it was.
     void saveData();
+
+    // What the bytes of a data file hold. previousScore is absent when the
+    // archive has no "data" or no "previousScore" in it; error says why a
+    // file was ignored (and then previousScore is the empty record).
+    // Entries of the record that are not finite numbers are left out and
+    // named in droppedKeys.
+    struct DataFileContents {
+        std::optional<GameStatistics> previousScore;
+        std::string error;
+        std::vector<std::string> droppedKeys;
+    };
+    static DataFileContents readDataFile(std::span<const uint8_t> bytes);
+    static std::vector<uint8_t> writeDataFile(const std::optional<GameStatistics>& previousScore);
 
 private:
     int32_t m_gridSize { 0 };

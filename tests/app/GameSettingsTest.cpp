@@ -1,0 +1,327 @@
+#include "app/GameSettings.h"
+
+#include "kit/KeyedArchive.h"
+#include "kit/Log.h"
+#include "kit/Paths.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit::KeyedArchive;
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes fixture(const std::string& name)
+{
+    Bytes bytes = readBytes(fs::path(QUILLIX_SOURCE_DIR) / "tests/fixtures" / name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    return bytes;
+}
+
+const GameStatistics phoneRecord { { "speed", 60.000004f }, { "attention", 80.0f }, { "reaction", 100.0f } };
+
+TEST(GameSettings, StartsWithTheDefaultsOfAGameNotYetChosen)
+{
+    GameSettings settings;
+    EXPECT_EQ(settings.gridSize(), 0);
+    EXPECT_EQ(settings.steps(), 0);
+    EXPECT_EQ(settings.totalTime(), 0);
+    EXPECT_EQ(settings.perIncrement(), 0);
+    EXPECT_EQ(settings.noRounds(), 15);
+    EXPECT_EQ(settings.difficultyExtra(), 0);
+    EXPECT_EQ(settings.noNos(), 2);
+    // Absent, which is not the empty text (the empty text means "no leaderboard").
+    EXPECT_FALSE(settings.highscoreCode().has_value());
+    EXPECT_FALSE(settings.selectedDifficulty().has_value());
+    ASSERT_TRUE(settings.previousScore().has_value());
+    EXPECT_TRUE(settings.previousScore()->empty());
+    EXPECT_TRUE(settings.availableFunctions().empty());
+    EXPECT_TRUE(settings.soundOn());
+}
+
+// Each test gets a documents folder of its own, not yet created, and the log.
+class GameSettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/quillix-settings-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        m_root = name;
+        m_documents = m_root / "Quillix";
+        kit::Paths::setDocumentsDirectory(m_documents.string());
+        kit::Log::setSink([this](const std::string& line) { m_log.push_back(line); });
+    }
+
+    void TearDown() override
+    {
+        kit::Log::setSink({});
+        kit::Paths::setDocumentsDirectory("");
+        std::error_code error;
+        fs::remove_all(m_root, error);
+    }
+
+    fs::path dataPath() const { return m_documents / "quillixData"; }
+
+    void placeDataFile(const Bytes& bytes)
+    {
+        fs::create_directories(m_documents);
+        writeBytes(dataPath(), bytes);
+    }
+
+    std::vector<std::string> folderContents() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_documents))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // What a fresh launch reads from the file.
+    std::optional<GameStatistics> loadedRecord()
+    {
+        GameSettings settings;
+        settings.loadData();
+        return settings.previousScore();
+    }
+
+    // The "data" dictionary of the file as written.
+    KeyedArchive::Dictionary writtenData()
+    {
+        auto decoded = KeyedArchive::decode(readBytes(dataPath()));
+        EXPECT_EQ(decoded.error, KeyedArchive::Error::None);
+        const KeyedArchive::Value* data = decoded.top.find("data");
+        EXPECT_TRUE(data && data->dictionary());
+        return data && data->dictionary() ? *data->dictionary() : KeyedArchive::Dictionary {};
+    }
+
+    fs::path m_root;
+    fs::path m_documents;
+    std::vector<std::string> m_log;
+};
+
+TEST_F(GameSettingsFile, DataFilePathIsInTheDocumentsFolder)
+{
+    EXPECT_EQ(GameSettings::dataFilePath("quillixData"), dataPath().string());
+}
+
+TEST_F(GameSettingsFile, PreviousScoreAloneSurvivesARestart)
+{
+    GameSettings played;
+    played.setPreviousScore(phoneRecord);
+    played.setSoundOn(false);
+    played.setGridSize(5);
+    played.setHighscoreCode("471354");
+    played.setAvailableFunctions({ "+", "-" });
+    played.saveData();
+
+    // The folder did not exist; the save made it, and left nothing else in it.
+    EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
+
+    GameSettings next;
+    next.loadData();
+    EXPECT_EQ(next.previousScore(), phoneRecord);
+    EXPECT_TRUE(next.soundOn());
+    EXPECT_EQ(next.gridSize(), 0);
+    EXPECT_FALSE(next.highscoreCode().has_value());
+    EXPECT_TRUE(next.availableFunctions().empty());
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(GameSettingsFile, FirstLaunchHasAnEmptyRecordAndTheFirstSaveKeepsIt)
+{
+    GameSettings settings;
+    settings.setPreviousScore(GameStatistics { { "speed", 3.0f } });
+    settings.loadData();
+    // No file: nothing changes, nothing is said.
+    EXPECT_EQ(settings.previousScore(), (GameStatistics { { "speed", 3.0f } }));
+    EXPECT_FALSE(fs::exists(m_documents));
+
+    GameSettings firstLaunch;
+    firstLaunch.loadData();
+    firstLaunch.saveData();
+    const KeyedArchive::Value* record = writtenData().find("previousScore");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, KeyedArchive::Value(KeyedArchive::Dictionary {}));
+    EXPECT_EQ(loadedRecord(), GameStatistics {});
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(GameSettingsFile, ReadsWhatThePhoneWroteAndWritesItBack)
+{
+    struct Case {
+        const char* file;
+        std::optional<GameStatistics> record;
+    };
+    const Case cases[] = {
+        { "phone_data.bin", phoneRecord },
+        { "phone_empty_record.bin", GameStatistics {} },
+        // An archive without "data", or a "data" without "previousScore":
+        // the record is absent, and the next save writes an empty "data".
+        { "no_data.bin", std::nullopt },
+        { "phone_no_previous_score.bin", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_log.clear();
+        placeDataFile(fixture(c.file));
+        GameSettings settings;
+        settings.loadData();
+        EXPECT_EQ(settings.previousScore(), c.record);
+
+        settings.saveData();
+        KeyedArchive::Dictionary data = writtenData();
+        if (c.record)
+            EXPECT_EQ(data.size(), 1u);
+        else
+            EXPECT_TRUE(data.empty());
+        EXPECT_EQ(loadedRecord(), c.record);
+        EXPECT_TRUE(m_log.empty());
+    }
+}
+
+TEST_F(GameSettingsFile, LeavesOutRecordValuesThatAreNotPercentages)
+{
+    placeDataFile(fixture("mixed_record.bin"));
+    GameSettings settings;
+    settings.loadData();
+    // An integer is a number too; a text, a flag or a real past the range of
+    // a float is not kept.
+    EXPECT_EQ(settings.previousScore(), (GameStatistics { { "speed", 42.5f }, { "reaction", 7.0f } }));
+    ASSERT_EQ(m_log.size(), 1u);
+    for (const char* key : { "attention", "flag", "huge" })
+        EXPECT_NE(m_log[0].find(key), std::string::npos) << m_log[0];
+}
+
+TEST_F(GameSettingsFile, AFileThatCannotBeReadIsIgnoredUntilTheNextSave)
+{
+    Bytes phone = fixture("phone_data.bin");
+    Bytes huge = phone;
+    huge.resize(KeyedArchive::maxInputSize + 1, 0);
+    struct Case {
+        std::string name;
+        Bytes bytes;
+    };
+    std::vector<Case> cases = {
+        { "empty", {} },
+        { "truncated", Bytes(phone.begin(), phone.begin() + static_cast<std::ptrdiff_t>(phone.size() / 2)) },
+        { "text", { 'h', 'e', 'l', 'l', 'o' } },
+        { "over 1 MiB", huge },
+    };
+    for (const char* file :
+        { "xml_archive.plist", "not_keyed_archive.bin", "wrong_archiver.bin", "wrong_version.bin", "data_is_text.bin",
+            "record_is_array.bin", "record_is_null.bin", "cyclic.bin", "dangling_uid.bin", "unsupported_class.bin",
+            "key_not_text.bin", "too_deep.bin", "doubling_archive.bin", "doubling_plist.bin" })
+        cases.push_back({ file, fixture(file) });
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        placeDataFile(c.bytes);
+        GameSettings settings;
+        settings.setPreviousScore(phoneRecord);
+        settings.loadData();
+        EXPECT_EQ(settings.previousScore(), GameStatistics {});
+        ASSERT_EQ(m_log.size(), 1u);
+        EXPECT_NE(m_log[0].find("Ignored the data file"), std::string::npos) << m_log[0];
+        EXPECT_EQ(readBytes(dataPath()), c.bytes);
+
+        settings.saveData();
+        EXPECT_EQ(loadedRecord(), GameStatistics {});
+        EXPECT_EQ(m_log.size(), 1u);
+    }
+}
+
+TEST_F(GameSettingsFile, ADirectoryInPlaceOfTheFileIsIgnoredAndNotReplaced)
+{
+    fs::create_directories(dataPath() / "inside");
+    GameSettings settings;
+    settings.loadData();
+    EXPECT_EQ(settings.previousScore(), GameStatistics {});
+    ASSERT_EQ(m_log.size(), 1u);
+
+    settings.setPreviousScore(phoneRecord);
+    settings.saveData();
+    ASSERT_EQ(m_log.size(), 2u);
+    EXPECT_NE(m_log[1].find("Could not save the data file"), std::string::npos) << m_log[1];
+    EXPECT_TRUE(fs::is_directory(dataPath() / "inside"));
+    // The temporary file went away with the failed rename.
+    EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
+}
+
+TEST_F(GameSettingsFile, AFolderThatCannotBeMadeFailsTheSaveQuietly)
+{
+    // Tests run as root, for whom permissions stop nothing: a regular file
+    // where a folder should be stops everyone.
+    fs::create_directories(m_root);
+    writeBytes(m_root / "file", { 'x' });
+    kit::Paths::setDocumentsDirectory((m_root / "file" / "Quillix").string());
+
+    GameSettings settings;
+    settings.loadData();
+    EXPECT_EQ(settings.previousScore(), GameStatistics {});
+    EXPECT_TRUE(m_log.empty());
+
+    settings.setPreviousScore(phoneRecord);
+    settings.saveData();
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("Could not save the data file"), std::string::npos) << m_log[0];
+    EXPECT_EQ(readBytes(m_root / "file"), Bytes { 'x' });
+}
+
+TEST_F(GameSettingsFile, AWriteThatFailsHalfwayLeavesThePreviousFileWhole)
+{
+    placeDataFile(fixture("phone_data.bin"));
+    const Bytes before = readBytes(dataPath());
+
+    // In a child process, so that the limit on file size stays there: the
+    // new file is cut short after 16 bytes and the write fails.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {
+            16, 16
+        };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        m_log.clear();
+        GameSettings settings;
+        settings.setPreviousScore(GameStatistics { { "speed", 1.0f }, { "attention", 2.0f } });
+        settings.saveData();
+        bool logged = m_log.size() == 1 && m_log[0].find("Could not save the data file") != std::string::npos;
+        ::_exit(logged ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save did not log one line";
+
+    EXPECT_EQ(readBytes(dataPath()), before);
+    EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
+    EXPECT_EQ(loadedRecord(), phoneRecord);
+}
+
+}
