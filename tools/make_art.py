@@ -530,9 +530,9 @@ def flipside_background():
     defs, body = slate_background(w, h, "play")
     defs += vgrad("playBand", [(0, "#0E151C", 0.55), (1, "#0E151C", 0.25)])
     body += (
-        '<rect x="0" y="0" width="320" height="64" fill="url(#playBand)"/>\n'
-        '<rect x="0" y="64" width="320" height="1" fill="#FFFFFF" fill-opacity="0.08"/>\n'
-        '<rect x="0" y="65" width="320" height="2" fill="#000000" fill-opacity="0.15"/>\n'
+        '<rect x="0" y="0" width="320" height="60" fill="url(#playBand)"/>\n'
+        '<rect x="0" y="60" width="320" height="1" fill="#FFFFFF" fill-opacity="0.08"/>\n'
+        '<rect x="0" y="61" width="320" height="2" fill="#000000" fill-opacity="0.15"/>\n'
     )
     return svg(w, h, body, defs)
 
