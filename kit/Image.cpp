@@ -18,11 +18,12 @@ std::unordered_map<std::string, std::shared_ptr<Image>>& cache()
     return images;
 }
 
-cairo_surface_t* loadPNG(const std::string& path)
+cairo_surface_t* loadPNG(const std::string& path, bool& found)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return nullptr;
+    found = true;
     cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         Log::format(
@@ -55,13 +56,16 @@ std::shared_ptr<Image> load(const std::string& name, float screenScale)
         candidates[0] = { base + ".png", 1 };
         candidates[1] = { base + "@2x.png", 2 };
     }
+    bool found = false;
     for (auto& candidate : candidates) {
         if (candidate.file.empty())
             continue;
-        if (cairo_surface_t* surface = loadPNG(folder + candidate.file))
+        if (cairo_surface_t* surface = loadPNG(folder + candidate.file, found))
             return std::make_shared<Image>(name, surface, candidate.scale);
     }
-    Log::format("Image not found: %s", name.c_str());
+    // A file that was there but unreadable has been reported already.
+    if (!found)
+        Log::format("Image not found: %s", name.c_str());
     return std::make_shared<Image>(name, nullptr, 1);
 }
 

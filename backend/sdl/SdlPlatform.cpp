@@ -1,0 +1,418 @@
+#include "SdlPlatform.h"
+
+#include "kit/Log.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <cstdio>
+
+namespace backend {
+
+namespace {
+
+constexpr kit::Size screenPoints { 320, 480 };
+constexpr int storeWidth = 640;
+constexpr int storeHeight = 960;
+// Room for the title bar and panels when the display is too small for the
+// full-size window.
+constexpr int decorationAllowance = 48;
+// Points scrolled per wheel notch.
+constexpr float wheelStep = 40;
+
+// cairo's RGB24/ARGB32 layout: 32-bit pixels, red in bits 16-23.
+kit::Event makeEvent(kit::Event::Type type, kit::Point point = {}, float delta = 0)
+{
+    kit::Event event;
+    event.type = type;
+    event.point = point;
+    event.delta = delta;
+    return event;
+}
+
+bool cairoCompatible(const SDL_Surface* surface)
+{
+    const SDL_PixelFormat* format = surface->format;
+    return format->BytesPerPixel == 4 && format->Rmask == 0x00ff0000 && format->Gmask == 0x0000ff00
+        && format->Bmask == 0x000000ff && surface->pitch % 4 == 0;
+}
+
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create()
+{
+    // Software surfaces, not OpenGL: much faster to open and far smaller.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "Quillix: no display available (%s)\n", SDL_GetError());
+        return nullptr;
+    }
+    int width = storeWidth, height = storeHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        Letterbox::fittingWindowSize(
+            screenPoints, backingScale, usable.w, usable.h - decorationAllowance, width, height);
+    SDL_Window* window = SDL_CreateWindow("Quillix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!window) {
+        std::fprintf(stderr, "Quillix: no display available (%s)\n", SDL_GetError());
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::unique_ptr<SdlPlatform>(new SdlPlatform(window));
+}
+
+SdlPlatform::SdlPlatform(SDL_Window* window)
+    : m_window(window)
+{
+    SDL_SetWindowMinimumSize(m_window, storeWidth / 8, storeHeight / 8);
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(m_window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        m_framePeriod = 1.0 / mode.refresh_rate;
+    updateLetterbox();
+}
+
+SdlPlatform::~SdlPlatform()
+{
+    releaseFrameSurfaces();
+    if (m_backingStore)
+        cairo_surface_destroy(m_backingStore);
+    if (m_controller)
+        SDL_GameControllerClose(m_controller);
+    if (m_controllersInitialised)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_DestroyWindow(m_window);
+    m_audio.reset();
+    SDL_Quit();
+}
+
+void SdlPlatform::updateLetterbox()
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    // Window coordinates and surface pixels agree on X11; the surface is what
+    // is drawn into.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(m_window)) {
+        width = surface->w;
+        height = surface->h;
+    }
+    m_letterbox = Letterbox(screenPoints, backingScale, width, height);
+}
+
+kit::Point SdlPlatform::pointFromWindow(int x, int y) const
+{
+    // Mouse positions are in window coordinates; the letterbox is in surface
+    // pixels. They differ only on high-density displays.
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    float px = x, py = y;
+    if (SDL_Surface* surface = SDL_GetWindowSurface(m_window); surface && windowWidth > 0 && windowHeight > 0) {
+        px = x * static_cast<float>(surface->w) / windowWidth;
+        py = y * static_cast<float>(surface->h) / windowHeight;
+    }
+    return m_letterbox.pointFromWindow(px + 0.5f, py + 0.5f);
+}
+
+// MARK: Events
+
+std::optional<kit::Event> SdlPlatform::waitEvent(double deadline)
+{
+    for (;;) {
+        double now = m_clock.now();
+        double until = deadline;
+        if (shaking() || m_shakeNeedsFinalFrame)
+            until = std::min(until, std::max(now, m_lastFrame + m_framePeriod));
+        SDL_Event event;
+        int got = 0;
+        if (std::isinf(until) && until > 0) {
+            got = SDL_WaitEvent(&event);
+        } else {
+            double wait = until - now;
+            // Whole milliseconds, rounded up, so a wait never ends just short
+            // of its deadline and spins.
+            int ms = wait > 0 ? static_cast<int>(std::ceil(std::min(wait, 3600.0) * 1000)) : 0;
+            got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
+        }
+        if (got) {
+            if (auto translated = translate(event))
+                return translated;
+            continue;
+        }
+        now = m_clock.now();
+        if (shaking() || m_shakeNeedsFinalFrame) {
+            if (now >= m_lastFrame + m_framePeriod) {
+                // One more frame once the shake is over, at rest.
+                if (!shaking())
+                    m_shakeNeedsFinalFrame = false;
+                return makeEvent(kit::Event::Type::Redraw);
+            }
+        }
+        if (now >= deadline)
+            return std::nullopt;
+    }
+}
+
+std::optional<kit::Event> SdlPlatform::translate(const SDL_Event& event)
+{
+    using Type = kit::Event::Type;
+    switch (event.type) {
+    case SDL_QUIT:
+        if (m_quitSent)
+            return std::nullopt;
+        m_quitSent = true;
+        return makeEvent(Type::Quit);
+    case SDL_WINDOWEVENT:
+        return windowEvent(event);
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button != SDL_BUTTON_LEFT || m_pressed)
+            return std::nullopt;
+        m_pressed = true;
+        return makeEvent(Type::TouchBegan, pointFromWindow(event.button.x, event.button.y));
+    case SDL_MOUSEMOTION: {
+        if (!m_pressed)
+            return std::nullopt;
+        // A drag sends far more motion than frames: keep only the latest of
+        // the motions waiting in the queue.
+        SDL_Event next;
+        int x = event.motion.x, y = event.motion.y;
+        while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+            x = next.motion.x;
+            y = next.motion.y;
+        }
+        return makeEvent(Type::TouchMoved, pointFromWindow(x, y));
+    }
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT || !m_pressed)
+            return std::nullopt;
+        m_pressed = false;
+        return makeEvent(Type::TouchEnded, pointFromWindow(event.button.x, event.button.y));
+    case SDL_MOUSEWHEEL: {
+        float notches = event.wheel.preciseY;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        if (notches == 0)
+            return std::nullopt;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        // Wheel towards the user shows what is further down: the content
+        // moves up, a positive delta.
+        return makeEvent(Type::Scroll, pointFromWindow(x, y), -notches * wheelStep);
+    }
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (m_controller && !SDL_GameControllerGetAttached(m_controller)) {
+            SDL_GameControllerClose(m_controller);
+            m_controller = nullptr;
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<kit::Event> SdlPlatform::windowEvent(const SDL_Event& event)
+{
+    using Type = kit::Event::Type;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        return makeEvent(Type::FocusGained);
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (m_pressed) {
+            // The press will never be released here: cancel it first, then
+            // take the focus event again.
+            m_pressed = false;
+            SDL_Event again = event;
+            SDL_PushEvent(&again);
+            return makeEvent(Type::TouchCancelled);
+        }
+        return makeEvent(Type::FocusLost);
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        if (m_suspended)
+            return std::nullopt;
+        m_suspended = true;
+        return makeEvent(Type::Hidden);
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        if (!m_suspended)
+            return std::nullopt;
+        m_suspended = false;
+        return makeEvent(Type::Shown);
+    case SDL_WINDOWEVENT_CLOSE:
+        if (m_quitSent)
+            return std::nullopt;
+        m_quitSent = true;
+        return makeEvent(Type::Quit);
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+        releaseFrameSurfaces();
+        updateLetterbox();
+        return makeEvent(Type::Redraw);
+    case SDL_WINDOWEVENT_EXPOSED:
+        return makeEvent(Type::Redraw);
+    default:
+        return std::nullopt;
+    }
+}
+
+// MARK: Frames
+
+void SdlPlatform::releaseFrameSurfaces()
+{
+    if (m_windowTarget)
+        cairo_surface_destroy(m_windowTarget);
+    m_windowTarget = nullptr;
+    m_wrappedSurface = nullptr;
+    m_wrappedPixels = nullptr;
+}
+
+cairo_surface_t* SdlPlatform::beginFrame()
+{
+    // At most one frame per display refresh.
+    double now = m_clock.now();
+    double next = m_lastFrame + m_framePeriod;
+    if (m_lastFrame >= 0 && now < next)
+        SDL_Delay(static_cast<Uint32>(std::ceil((next - now) * 1000)));
+
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    m_frame = nullptr;
+    if (surface && surface->w == storeWidth && surface->h == storeHeight && cairoCompatible(surface)) {
+        if (SDL_MUSTLOCK(surface)) {
+            SDL_LockSurface(surface);
+            m_locked = true;
+        }
+        if (surface != m_wrappedSurface || surface->pixels != m_wrappedPixels) {
+            releaseFrameSurfaces();
+            m_windowTarget = cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
+                CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
+            m_wrappedSurface = surface;
+            m_wrappedPixels = surface->pixels;
+        }
+        m_frame = m_windowTarget;
+    } else {
+        if (!m_backingStore)
+            m_backingStore = cairo_image_surface_create(CAIRO_FORMAT_RGB24, storeWidth, storeHeight);
+        m_frame = m_backingStore;
+    }
+    return m_frame;
+}
+
+void SdlPlatform::endFrame()
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    if (!surface || !m_frame) {
+        m_frame = nullptr;
+        return;
+    }
+    if (m_frame == m_backingStore) {
+        cairo_surface_flush(m_backingStore);
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
+        if (cairoCompatible(surface)) {
+            cairo_surface_t* target = cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
+                CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
+            cairo_t* cr = cairo_create(target);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_paint(cr);
+            kit::Rect box = m_letterbox.destination();
+            cairo_rectangle(cr, box.x(), box.y(), box.width(), box.height());
+            cairo_clip(cr);
+            cairo_translate(cr, box.x(), box.y());
+            cairo_scale(cr, box.width() / storeWidth, box.height() / storeHeight);
+            cairo_set_source_surface(cr, m_backingStore, 0, 0);
+            // Bilinear: the GOOD filter's box filtering costs over 10 ms a frame.
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_destroy(target);
+        } else {
+            // An unusual window format (a 16-bit display): let SDL convert.
+            SDL_Surface* store = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(m_backingStore),
+                storeWidth, storeHeight, 32, cairo_image_surface_get_stride(m_backingStore), SDL_PIXELFORMAT_XRGB8888);
+            if (store) {
+                kit::Rect box = m_letterbox.destination();
+                SDL_Rect destination { static_cast<int>(box.x()), static_cast<int>(box.y()),
+                    static_cast<int>(box.width()), static_cast<int>(box.height()) };
+                if (SDL_MUSTLOCK(surface))
+                    SDL_UnlockSurface(surface);
+                SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+                SDL_BlitScaled(store, nullptr, surface, &destination);
+                SDL_FreeSurface(store);
+                if (SDL_MUSTLOCK(surface))
+                    SDL_LockSurface(surface);
+            }
+        }
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+    } else {
+        cairo_surface_flush(m_frame);
+        if (m_locked)
+            SDL_UnlockSurface(surface);
+    }
+    m_locked = false;
+    m_frame = nullptr;
+    SDL_UpdateWindowSurface(m_window);
+    m_lastFrame = m_clock.now();
+    ++m_framesShown;
+}
+
+// MARK: Vibration
+
+float SdlPlatform::shakeOffsetAt(double elapsed)
+{
+    if (elapsed < 0 || elapsed >= shakeDuration)
+        return 0;
+    constexpr double amplitude = 6; // points
+    constexpr double swingsPerSecond = 20;
+    double decay = 1 - elapsed / shakeDuration;
+    return static_cast<float>(amplitude * decay * std::sin(2 * M_PI * swingsPerSecond * elapsed));
+}
+
+bool SdlPlatform::shaking() const { return m_shakeStart >= 0 && m_clock.now() - m_shakeStart < shakeDuration; }
+
+float SdlPlatform::shakeOffset() const
+{
+    if (m_shakeStart < 0)
+        return 0;
+    return shakeOffsetAt(m_clock.now() - m_shakeStart);
+}
+
+void SdlPlatform::vibrate()
+{
+    m_shakeStart = m_clock.now();
+    m_shakeNeedsFinalFrame = true;
+    rumble();
+}
+
+void SdlPlatform::rumble()
+{
+    // The controller subsystem starts on the first vibration: looking for
+    // controllers slows start-up, and a program that never vibrates needs none.
+    if (!m_controllersInitialised) {
+        m_controllersInitialised = true;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            kit::Log::format("No game controllers: %s", SDL_GetError());
+            return;
+        }
+    }
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        return;
+    if (m_controller && !SDL_GameControllerGetAttached(m_controller)) {
+        SDL_GameControllerClose(m_controller);
+        m_controller = nullptr;
+    }
+    if (!m_controller) {
+        for (int i = 0; i < SDL_NumJoysticks() && !m_controller; ++i) {
+            if (SDL_IsGameController(i))
+                m_controller = SDL_GameControllerOpen(i);
+        }
+    }
+    if (m_controller)
+        SDL_GameControllerRumble(m_controller, 0x6000, 0xc000, static_cast<Uint32>(shakeDuration * 1000));
+}
+
+}

@@ -1,0 +1,163 @@
+#include "backend/headless/HeadlessPlatform.h"
+#include "kit/GraphicsContext.h"
+#include "kit/Image.h"
+#include "kit/Log.h"
+#include "kit/Paths.h"
+#include "kit/RunLoop.h"
+
+#include <cairo.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using kit::Image;
+
+namespace {
+
+// A resource folder of its own, with small PNGs whose colour tells which
+// file was loaded.
+class ImageLookup : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("quillix-images-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_folder / "images");
+        writePNG("cell.png", 10, 20, 1, 0, 0);
+        writePNG("cell@2x.png", 20, 40, 0, 0, 1);
+        writePNG("plain.png", 8, 8, 0, 1, 0);
+        writePNG("sharp@2x.png", 16, 16, 1, 1, 0);
+        std::ofstream(m_folder / "images" / "broken.png") << "not a png at all";
+        kit::Paths::setResourceDirectory(m_folder.string());
+        kit::Log::setSink([this](const std::string& line) { m_log.push_back(line); });
+        Image::clearCache();
+    }
+    void TearDown() override
+    {
+        Image::clearCache();
+        kit::Log::setSink({});
+        kit::Paths::setResourceDirectory("");
+        std::filesystem::remove_all(m_folder);
+    }
+
+    void writePNG(const std::string& name, int width, int height, double r, double g, double b)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, r, g, b);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(surface, (m_folder / "images" / name).c_str());
+        cairo_surface_destroy(surface);
+    }
+
+    // The colour at the image's centre, as 0xRRGGBB.
+    static uint32_t centreColour(const Image& image)
+    {
+        cairo_surface_t* s = image.surface();
+        cairo_surface_flush(s);
+        int x = cairo_image_surface_get_width(s) / 2, y = cairo_image_surface_get_height(s) / 2;
+        auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        return reinterpret_cast<uint32_t*>(row)[x] & 0xffffff;
+    }
+
+    int logLinesMentioning(const std::string& text) const
+    {
+        int n = 0;
+        for (auto& line : m_log)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+    std::filesystem::path m_folder;
+    std::vector<std::string> m_log;
+};
+
+TEST_F(ImageLookup, ChoosesTheFileForTheScreenScaleWithSizesInPoints)
+{
+    struct Case {
+        const char* name;
+        float screenScale;
+        float fileScale;
+        kit::Size points;
+        uint32_t colour;
+    };
+    for (Case c : {
+             Case { "cell.png", 2, 2, { 10, 20 }, 0x0000ff }, // the 2x file on a 2x screen
+             Case { "cell.png", 1, 1, { 10, 20 }, 0xff0000 }, // the plain file on a 1x screen
+             Case { "plain.png", 2, 1, { 8, 8 }, 0x00ff00 }, // no 2x file: the plain one
+             Case { "sharp.png", 1, 2, { 8, 8 }, 0xffff00 }, // only a 2x file: that one
+             Case { "cell@2x.png", 1, 2, { 10, 20 }, 0x0000ff }, // named by its 2x file
+             Case { "cell", 2, 2, { 10, 20 }, 0x0000ff }, // without the extension
+         }) {
+        Image::clearCache();
+        auto image = Image::named(c.name, c.screenScale);
+        ASSERT_FALSE(image->isEmpty()) << c.name;
+        EXPECT_EQ(image->scale(), c.fileScale) << c.name;
+        EXPECT_EQ(image->size(), c.points) << c.name;
+        EXPECT_EQ(centreColour(*image), c.colour) << c.name;
+        EXPECT_EQ(image->name(), c.name);
+    }
+}
+
+TEST_F(ImageLookup, OneSharedObjectPerName)
+{
+    auto first = Image::named("cell.png", 2);
+    EXPECT_EQ(Image::named("cell.png", 2), first);
+    // The first lookup decides: a later one at another scale gets the same object.
+    EXPECT_EQ(Image::named("cell.png", 1), first);
+    EXPECT_NE(Image::named("plain.png", 2), first);
+    Image::clearCache();
+    EXPECT_NE(Image::named("cell.png", 2), first);
+}
+
+TEST_F(ImageLookup, MissingOrBrokenFilesGiveOneEmptyImageLoggedOnce)
+{
+    for (const char* name : { "nowhere.png", "broken.png" }) {
+        auto image = Image::named(name, 2);
+        EXPECT_TRUE(image->isEmpty()) << name;
+        EXPECT_EQ(image->size(), kit::Size()) << name;
+        EXPECT_EQ(Image::named(name, 2), image) << name;
+        EXPECT_EQ(logLinesMentioning(name), 1) << name;
+    }
+}
+
+TEST_F(ImageLookup, TheScreenScaleComesFromThePlatform)
+{
+    for (float scale : { 1.0f, 2.0f }) {
+        backend::HeadlessPlatform platform(scale);
+        kit::RunLoop::main().setPlatform(&platform);
+        Image::clearCache();
+        EXPECT_EQ(Image::named("cell.png")->scale(), scale);
+        kit::RunLoop::main().setPlatform(nullptr);
+    }
+}
+
+TEST_F(ImageLookup, DrawsScaledToItsRectWithAlpha)
+{
+    auto image = Image::named("cell.png", 2);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+    cairo_t* cr = cairo_create(surface);
+    kit::GraphicsContext context(cr);
+    context.drawImage(*image, kit::Rect(0, 0, 20, 40));
+    context.drawImage(*image, kit::Rect(20, 0, 20, 40), 0.5f);
+    // An empty image draws nothing and does not fail.
+    context.drawImage(*Image::named("nowhere.png", 2), kit::Rect(0, 0, 40, 40));
+    cairo_surface_flush(surface);
+    auto pixel = [&](int x, int y) {
+        auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<uint32_t*>(row)[x];
+    };
+    EXPECT_EQ(pixel(10, 20), 0xff0000ffu);
+    // Padded at its edges, not faded by the filter.
+    EXPECT_EQ(pixel(0, 0), 0xff0000ffu);
+    EXPECT_EQ(pixel(19, 39), 0xff0000ffu);
+    // Half alpha, premultiplied.
+    EXPECT_NEAR(static_cast<int>(pixel(30, 20) >> 24), 128, 1);
+    EXPECT_NEAR(static_cast<int>(pixel(30, 20) & 0xff), 128, 1);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+}

@@ -1,0 +1,22 @@
+# The real SDL window, under a private Xvfb display: a small scene drawn by
+# the SDL platform itself, the same when the display is too small for the
+# full-size window, letterboxed after a resize, and the real program.
+add_executable(sdl_window_check ${CMAKE_CURRENT_SOURCE_DIR}/sdl/SdlWindowCheck.cpp)
+target_link_libraries(sdl_window_check PRIVATE quillix_sdl quillix_kit)
+
+set(window_test bash ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_test.sh)
+add_test(NAME sdl_window_scene
+  COMMAND ${window_test} --size 640x960 -- $<TARGET_FILE:sdl_window_check>)
+add_test(NAME sdl_window_small_display
+  COMMAND ${window_test} --screen 800x600 --size 368x552 -- $<TARGET_FILE:sdl_window_check>)
+add_test(NAME sdl_window_letterbox
+  COMMAND ${window_test} --size 700x500 --bars -- $<TARGET_FILE:sdl_window_check> --resize 700x500)
+if(TARGET Quillix)
+  add_test(NAME sdl_window_quillix COMMAND ${window_test} --size 640x960 -- $<TARGET_FILE:Quillix>)
+endif()
+set_tests_properties(sdl_window_scene sdl_window_small_display sdl_window_letterbox PROPERTIES TIMEOUT 30)
+
+# The pure parts of the SDL backend, without a display.
+add_executable(sdl_tests ${CMAKE_CURRENT_SOURCE_DIR}/sdl/SdlBackendTest.cpp)
+target_link_libraries(sdl_tests PRIVATE quillix_sdl quillix_kit GTest::gtest GTest::gtest_main)
+gtest_discover_tests(sdl_tests DISCOVERY_MODE PRE_TEST)
