@@ -10,6 +10,7 @@ namespace kit {
 class Window;
 }
 class ApplicationStorage;
+class GameSettings;
 class MainViewController;
 
 // The application delegate: launch, lifecycle, saving on entering the
@@ -47,6 +48,8 @@ public:
     bool setOutlet(std::string_view name, const std::shared_ptr<kit::Object>& value) override;
 
 private:
+    GameSettings* settings() const;
+
     std::shared_ptr<kit::Window> m_window;
     std::shared_ptr<MainViewController> m_mainViewController;
     ApplicationStorage* m_applicationStorage { nullptr };
