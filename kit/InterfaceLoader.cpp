@@ -249,7 +249,7 @@ public:
     {
         if (!o.is_object())
             throw Malformed { "every object must be a JSON object" };
-        const std::string& className = text(o.value("class", json()), "class");
+        std::string className = text(o.value("class", json()), "class");
         auto& classes = registry();
         auto factory = classes.find(className);
         if (factory == classes.end())
@@ -381,7 +381,7 @@ InterfaceLoader::Result InterfaceLoader::loadFromString(
                 if (!c.is_object())
                     throw Malformed { "every connection must be an object" };
                 Object* from = builder.findRaw(text(c.value("object", json()), "connection object"));
-                const std::string& outlet = text(c.value("outlet", json()), "connection outlet");
+                std::string outlet = text(c.value("outlet", json()), "connection outlet");
                 auto to = builder.find(text(c.value("to", json()), "connection to"));
                 builder.connect(from, outlet, to);
             }
@@ -406,7 +406,7 @@ InterfaceLoader::Result InterfaceLoader::loadFromString(
                     = std::dynamic_pointer_cast<Button>(builder.find(text(a.value("from", json()), "action from")));
                 if (!button)
                     throw Malformed { "actions can only come from buttons" };
-                const std::string& actionName = text(a.value("action", json()), "action name");
+                std::string actionName = text(a.value("action", json()), "action name");
                 Object* target = builder.findRaw(a.contains("target") ? text(a["target"], "action target") : "owner");
                 Action action = target->actionNamed(actionName);
                 if (!action) {
