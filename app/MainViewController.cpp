@@ -78,7 +78,10 @@ bool MainViewController::setOutlet(std::string_view name, const std::shared_ptr<
         setNumbers(std::move(numbers));
         return true;
     }
-    if (name == "view") {
+    // The view the main window's description gives the menu; it becomes the
+    // menu's view when the view is first asked for, so that loading it runs
+    // viewDidLoad as for any other screen.
+    if (name == "menuView") {
         auto view = std::dynamic_pointer_cast<kit::View>(value);
         if (!view && value)
             return false;

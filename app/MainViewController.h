@@ -71,7 +71,7 @@ private:
     ApplicationStorage* m_applicationStorage { nullptr };
     std::shared_ptr<kit::View> m_menuHolder;
     std::shared_ptr<kit::ImageView> m_numbers;
-    // The menu's view as the main window's description gives it; it becomes
-    // the controller's view when the view is first asked for.
+    // The menu's view as the main window's description gives it ("menuView"),
+    // until the view is first asked for.
     std::shared_ptr<kit::View> m_describedView;
 };
