@@ -27,7 +27,12 @@ bool awardAchievement(const std::string& achievementId, double percentComplete, 
 // Tests: every call above is reported by name ("startService",
 // "notifyDidEnterBackground", "postHighScore", ...) before it runs.
 void setCallObserver(std::function<void(const std::string& call)> observer);
-// Tests: closes the store and forgets all state (next call reopens it).
+// Tests: the wall clock that dates scores and completions (seconds since the
+// epoch); an empty function restores the system clock.
+void setClockForTesting(std::function<int64_t()> secondsSinceEpoch);
+// Tests: closes the store, takes the dashboard and any notice off the screen
+// and forgets all state, the observer and the test clock included (the next
+// call reopens the store, in the documents folder of that moment).
 void shutdownForTesting();
 
 }

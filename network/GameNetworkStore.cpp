@@ -100,8 +100,8 @@ void GameNetworkStore::close()
 
 void GameNetworkStore::closeDatabase()
 {
-    for (auto* statement : { &m_insertScore, &m_bestScores, &m_scoreHistory, &m_leaderboardIds, &m_selectAchievement,
-             &m_upsertAchievement, &m_allAchievements, &m_begin, &m_commit, &m_rollback })
+    for (auto* statement : { &m_insertScore, &m_bestScores, &m_scoreHistory, &m_scoreCount, &m_leaderboardIds,
+             &m_selectAchievement, &m_upsertAchievement, &m_allAchievements, &m_begin, &m_commit, &m_rollback })
         *statement = SqlStatement();
     if (m_db)
         sqlite3_close_v2(m_db);
@@ -207,6 +207,7 @@ bool GameNetworkStore::prepareStatements(std::string& error)
             " ORDER BY score DESC, id ASC LIMIT ?2" },
         { &m_scoreHistory,
             "SELECT leaderboard, score, player, posted_at FROM scores WHERE leaderboard = ?1 ORDER BY id ASC" },
+        { &m_scoreCount, "SELECT count(*) FROM scores WHERE leaderboard = ?1" },
         { &m_leaderboardIds, "SELECT DISTINCT leaderboard FROM scores ORDER BY leaderboard" },
         { &m_selectAchievement,
             "SELECT achievement, percent, completed_at, updated_at FROM achievements WHERE achievement = ?1" },
@@ -321,6 +322,19 @@ std::vector<ScoreRecord> GameNetworkStore::scoreHistory(std::string_view leaderb
         return ok;
     });
     return rows;
+}
+
+int64_t GameNetworkStore::scoreCount(std::string_view leaderboardId)
+{
+    int64_t count = 0;
+    withRetry([&] {
+        m_scoreCount.bind(1, leaderboardId);
+        bool ok = m_scoreCount.step();
+        count = ok ? m_scoreCount.int64At(0) : 0;
+        m_scoreCount.reset();
+        return ok;
+    });
+    return count;
 }
 
 std::vector<std::string> GameNetworkStore::leaderboardIds()

@@ -70,6 +70,7 @@ public:
     std::vector<ScoreRecord> bestScores(std::string_view leaderboardId, int limit);
     // Oldest first.
     std::vector<ScoreRecord> scoreHistory(std::string_view leaderboardId);
+    int64_t scoreCount(std::string_view leaderboardId);
     std::vector<std::string> leaderboardIds();
 
     // Completion only grows; percent is clamped to 0..100 (NaN is refused).
@@ -101,6 +102,7 @@ private:
     SqlStatement m_insertScore;
     SqlStatement m_bestScores;
     SqlStatement m_scoreHistory;
+    SqlStatement m_scoreCount;
     SqlStatement m_leaderboardIds;
     SqlStatement m_selectAchievement;
     SqlStatement m_upsertAchievement;

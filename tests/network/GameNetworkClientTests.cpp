@@ -1,0 +1,490 @@
+#include "NetworkTestSupport.h"
+#include "backend/headless/Harness.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/Paths.h"
+#include "kit/RunLoop.h"
+#include "kit/ScrollView.h"
+#include "kit/Window.h"
+#include "network/DashboardView.h"
+#include "network/GameNetworkClient.h"
+#include "network/GameNetworkStore.h"
+#include "network/NoticeBanner.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using network::DashboardView;
+using network::GameNetworkStore;
+using network::NoticeBanner;
+using networktest::RawDatabase;
+
+namespace {
+
+const std::string validKey = "K3yK3yK3yK3yK3yK3yK3y";
+const std::string validSecret = "S3cr3tS3cr3tS3cr3tS3cr3tS3cr3tS3cr3tS3cr3tS";
+
+template<typename T> void collect(kit::View& view, std::vector<T*>& found)
+{
+    if (auto* match = dynamic_cast<T*>(&view))
+        found.push_back(match);
+    for (const auto& child : view.subviews())
+        collect(*child, found);
+}
+
+template<typename T> std::vector<T*> viewsOf(kit::View* root)
+{
+    std::vector<T*> found;
+    if (root)
+        collect(*root, found);
+    return found;
+}
+
+std::vector<kit::Label*> labelsWithText(kit::View* root, const std::string& text)
+{
+    auto labels = viewsOf<kit::Label>(root);
+    labels.erase(
+        std::remove_if(labels.begin(), labels.end(), [&](kit::Label* l) { return l->text() != text; }), labels.end());
+    return labels;
+}
+
+// A bare window with one game button under where the dashboard and the
+// notice appear, standing for the game beneath.
+class GameNetworkClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_window = kit::View::make<kit::Window>(kit::Rect(0, 0, 320, 480));
+        m_window->makeKeyAndVisible();
+        m_window->setBackgroundColor(kit::Color::hex(0x1D2733));
+        auto button = kit::View::make<kit::Button>(kit::Rect(20, 10, 280, 60));
+        button->setTitle("Game");
+        button->addAction("tapped", [this](kit::Object*) { ++m_gameTaps; });
+        m_gameButton = m_window->addSubview(std::move(button));
+        GameNetworkClient::setClockForTesting([this] { return m_now; });
+        GameNetworkClient::startService(validKey, validSecret, "Quillix");
+    }
+
+    void TearDown() override { GameNetworkClient::shutdownForTesting(); }
+
+    // Ends the session as a restart would, keeping the documents folder.
+    void restart()
+    {
+        GameNetworkClient::shutdownForTesting();
+        GameNetworkClient::setClockForTesting([this] { return m_now; });
+        GameNetworkClient::startService(validKey, validSecret, "Quillix");
+    }
+
+    std::string databasePath() const { return m_harness.documentsDirectory() + "/" + GameNetworkStore::fileName; }
+
+    std::vector<DashboardView*> dashboards() const { return viewsOf<DashboardView>(m_window.get()); }
+    std::vector<NoticeBanner*> banners() const { return viewsOf<NoticeBanner>(m_window.get()); }
+
+    std::vector<std::string> logLinesContaining(const std::string& text) const
+    {
+        std::vector<std::string> found;
+        for (const auto& line : m_harness.logLines()) {
+            if (line.find(text) != std::string::npos)
+                found.push_back(line);
+        }
+        return found;
+    }
+
+    backend::Harness m_harness;
+    std::shared_ptr<kit::Window> m_window;
+    kit::Button* m_gameButton { nullptr };
+    int m_gameTaps { 0 };
+    int64_t m_now { 1'800'000'000 };
+};
+
+TEST_F(GameNetworkClientTest, ScoresAndAchievementsSurviveARestart)
+{
+    GameNetworkClient::postHighScore(3100, "471384", {}, {});
+    GameNetworkClient::postHighScore(2900, "471384", {}, {});
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("450744", 100, true));
+    m_harness.advance(3);
+    ASSERT_TRUE(banners().empty());
+
+    restart();
+    // Already completed before the restart: recorded, but no second notice.
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("450744", 100, true));
+    EXPECT_TRUE(banners().empty());
+    GameNetworkClient::postHighScore(3300, "471384", {}, {});
+    GameNetworkClient::shutdownForTesting();
+
+    GameNetworkStore store;
+    store.open(m_harness.documentsDirectory());
+    ASSERT_EQ(store.backing(), GameNetworkStore::Backing::File);
+    auto history = store.scoreHistory("471384");
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].score, 3100);
+    EXPECT_EQ(history[2].score, 3300);
+    EXPECT_EQ(history[0].player, "Quillix");
+    EXPECT_EQ(store.achievement("450744")->completedAt, m_now);
+}
+
+TEST_F(GameNetworkClientTest, PostedScoresKeepTheirHistoryAndTheOutcomeArrivesOnALaterTurn)
+{
+    int successes = 0;
+    int failures = 0;
+    auto ok = [&] { ++successes; };
+    auto fail = [&] { ++failures; };
+    for (int64_t score : { 40, 0, 950, 120, 0 }) {
+        GameNetworkClient::postHighScore(score, "471354", ok, fail);
+        ++m_now;
+    }
+    // Neither callback runs inside the call that posted.
+    EXPECT_EQ(successes, 0);
+    m_harness.advance(0.1);
+    EXPECT_EQ(successes, 5);
+    EXPECT_EQ(failures, 0);
+
+    // No board has the empty id: nothing is recorded, and the failure is told.
+    GameNetworkClient::postHighScore(500, "", ok, fail);
+    // Empty callbacks, as the game passes them, are fine either way.
+    GameNetworkClient::postHighScore(60, "471354", {}, {});
+    m_harness.advance(0.1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(successes, 5);
+
+    GameNetworkClient::shutdownForTesting();
+    RawDatabase raw(databasePath());
+    EXPECT_EQ(raw.rows("SELECT leaderboard, score, typeof(score), posted_at FROM scores ORDER BY id"),
+        (std::vector<std::string> { "471354|40|integer|1800000000", "471354|0|integer|1800000001",
+            "471354|950|integer|1800000002", "471354|120|integer|1800000003", "471354|0|integer|1800000004",
+            "471354|60|integer|1800000005" }));
+}
+
+TEST_F(GameNetworkClientTest, TheDashboardListsTheBestScoresFirstAndTheAchievementsWonAndNotYetWon)
+{
+    for (int64_t score : { 40, 0, 950, 120, 0, 5, 6, 7, 8, 9, 10, 11 })
+        GameNetworkClient::postHighScore(score, "471364", {}, {});
+    GameNetworkClient::awardAchievement("580832", 100, false);
+    GameNetworkClient::awardAchievement("450854", 40, false);
+    GameNetworkClient::presentDashboard();
+    auto all = dashboards();
+    ASSERT_EQ(all.size(), 1u);
+    const auto& content = all[0]->content();
+
+    auto board = std::find_if(content.boards.begin(), content.boards.end(), [](auto& b) { return b.id == "471364"; });
+    ASSERT_NE(board, content.boards.end());
+    EXPECT_EQ(board->title, "Intermediate");
+    std::vector<std::string> shown;
+    for (const auto& row : board->rows)
+        shown.push_back(row.score);
+    // The ten best of twelve, best first; the two zeros are the ones left out.
+    EXPECT_EQ(shown, (std::vector<std::string> { "950", "120", "40", "11", "10", "9", "8", "7", "6", "5" }));
+    EXPECT_EQ(labelsWithText(all[0], "950").size(), 1u);
+    // Every board of the catalogue is there, with or without scores.
+    EXPECT_EQ(content.boards.size(), 4u);
+
+    auto award = [&](const std::string& id) {
+        return *std::find_if(content.awards.begin(), content.awards.end(), [&](auto& a) { return a.id == id; });
+    };
+    EXPECT_TRUE(award("580832").completed);
+    EXPECT_EQ(award("580832").status, DashboardView::dateText(m_now));
+    EXPECT_FALSE(award("450854").completed);
+    EXPECT_EQ(award("450854").status, "40%");
+    EXPECT_FALSE(award("450744").completed);
+    EXPECT_EQ(content.completedAwards(), 1);
+    EXPECT_EQ(labelsWithText(all[0], "1 of 10").size(), 1u);
+}
+
+TEST_F(GameNetworkClientTest, HostileIdsAreStoredAsTextAndShownByIdOnTheDashboard)
+{
+    const std::string board = "'); DROP TABLE scores;--";
+    const std::string award = "450744\"; DELETE FROM achievements; --";
+    GameNetworkClient::postHighScore(77, board, {}, {});
+    GameNetworkClient::postHighScore(78, "471354", {}, {});
+    EXPECT_TRUE(GameNetworkClient::awardAchievement(award, 100, false));
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("450744", 100, false));
+
+    GameNetworkClient::presentDashboard();
+    ASSERT_EQ(dashboards().size(), 1u);
+    EXPECT_EQ(labelsWithText(dashboards()[0], board).size(), 1u);
+    EXPECT_EQ(labelsWithText(dashboards()[0], award).size(), 1u);
+    EXPECT_EQ(labelsWithText(dashboards()[0], "77").size(), 1u);
+    EXPECT_EQ(labelsWithText(dashboards()[0], "78").size(), 1u);
+
+    GameNetworkClient::shutdownForTesting();
+    RawDatabase raw(databasePath());
+    EXPECT_EQ(raw.rows("SELECT leaderboard, typeof(leaderboard) FROM scores ORDER BY id"),
+        (std::vector<std::string> { board + "|text", "471354|text" }));
+    EXPECT_EQ(raw.rows("SELECT achievement FROM achievements ORDER BY achievement"),
+        (std::vector<std::string> { "450744", award }));
+}
+
+TEST_F(GameNetworkClientTest, ANoticeShowsOnTheFirstCompletionOnlyAndGoesAwayByItself)
+{
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("450812", 60, true));
+    EXPECT_TRUE(banners().empty());
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("450812", 100, true));
+    ASSERT_EQ(banners().size(), 1u);
+    EXPECT_EQ(banners()[0]->title(), "Borrowed Time");
+    EXPECT_EQ(labelsWithText(banners()[0], "Borrowed Time").size(), 1u);
+    m_harness.advance(0.5);
+    m_harness.snapshot("network-notice");
+
+    m_harness.advance(0.5);
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("450812", 100, true));
+    m_harness.advance(1);
+    EXPECT_EQ(banners().size(), 1u);
+    m_harness.advance(0.6);
+    EXPECT_TRUE(banners().empty());
+    m_harness.advance(5);
+    EXPECT_TRUE(banners().empty()) << "a repeated award must not bring a second notice";
+
+    // Completed without asking for a notice: none now, and none later.
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("580862", 100, false));
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("580862", 100, true));
+    m_harness.advance(3);
+    EXPECT_TRUE(banners().empty());
+}
+
+TEST_F(GameNetworkClientTest, NoticesThatComeTogetherShowOneAfterTheOther)
+{
+    // The end of a clean game completes two at once.
+    GameNetworkClient::awardAchievement("450744", 100, true);
+    GameNetworkClient::awardAchievement("450844", 100, true);
+    std::vector<std::string> seen;
+    for (int step = 0; step < 80; ++step) {
+        auto shown = banners();
+        ASSERT_LE(shown.size(), 1u);
+        if (!shown.empty() && (seen.empty() || seen.back() != shown[0]->title()))
+            seen.push_back(shown[0]->title());
+        m_harness.advance(0.1);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string> { "Spotless Round", "Spotless Game" }));
+    EXPECT_TRUE(banners().empty());
+}
+
+TEST_F(GameNetworkClientTest, ANoticeLetsTouchesThroughToTheGame)
+{
+    GameNetworkClient::awardAchievement("450744", 100, true);
+    m_harness.advance(0.5);
+    ASSERT_EQ(banners().size(), 1u);
+    ASSERT_TRUE(banners()[0]->frameInWindow().contains({ 160, 40 }));
+    m_harness.tap({ 160, 40 });
+    EXPECT_EQ(m_gameTaps, 1);
+}
+
+TEST_F(GameNetworkClientTest, TheDashboardCoversTheGameTakesEveryTouchAndClosesWithItsButton)
+{
+    GameNetworkClient::postHighScore(4321, "471374", {}, {});
+    GameNetworkClient::presentDashboard();
+    ASSERT_EQ(dashboards().size(), 1u);
+    DashboardView* dashboard = dashboards()[0];
+    EXPECT_EQ(dashboard->frame(), m_window->bounds());
+    EXPECT_EQ(m_window->subviews().back().get(), dashboard);
+
+    // Even while it fades in, a tap on the game's button stays on the dashboard.
+    m_harness.tap(m_gameButton->frameInWindow().origin);
+    m_harness.tap({ 160, 40 });
+    m_harness.advance(1);
+    m_harness.tap({ 160, 40 });
+    m_harness.tap({ 30, 20 });
+    EXPECT_EQ(m_gameTaps, 0);
+    ASSERT_EQ(labelsWithText(dashboard, "4321").size(), 1u);
+    EXPECT_EQ(labelsWithText(dashboard, "Hard").size(), 1u);
+
+    // Opening it again does not stack a second one.
+    GameNetworkClient::presentDashboard();
+    EXPECT_EQ(dashboards().size(), 1u);
+
+    ASSERT_NE(dashboard->closeButton(), nullptr);
+    EXPECT_EQ(m_harness.buttonTitled("Close"), dashboard->closeButton());
+    ASSERT_TRUE(m_harness.tap(dashboard->closeButton()));
+    m_harness.advance(1);
+    EXPECT_TRUE(dashboards().empty());
+    m_harness.tap({ 160, 40 });
+    EXPECT_EQ(m_gameTaps, 1);
+
+    // And it opens again afterwards.
+    GameNetworkClient::presentDashboard();
+    EXPECT_EQ(dashboards().size(), 1u);
+}
+
+TEST_F(GameNetworkClientTest, ALongDashboardScrolls)
+{
+    for (int i = 0; i < 12; ++i) {
+        for (const char* board : { "471354", "471364", "471374", "471384" })
+            GameNetworkClient::postHighScore(100 * i, board, {}, {});
+    }
+    GameNetworkClient::presentDashboard();
+    m_harness.advance(1);
+    auto* scroll = dashboards()[0]->scrollView();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->contentSize().height, scroll->bounds().height());
+    m_harness.scroll({ 160, 240 }, -10);
+    m_harness.press({ 160, 300 });
+    m_harness.move({ 160, 200 });
+    m_harness.release({ 160, 200 });
+    EXPECT_GT(scroll->contentOffset().y, 0);
+    EXPECT_EQ(m_gameTaps, 0);
+}
+
+TEST_F(GameNetworkClientTest, ACorruptDatabaseStopsNothingAndIsLeftInPlace)
+{
+    ASSERT_TRUE(kit::Paths::ensureDirectory(m_harness.documentsDirectory()));
+    std::string garbage(4096, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 131 + 7) % 251);
+    networktest::writeFile(databasePath(), garbage);
+
+    int successes = 0;
+    GameNetworkClient::postHighScore(880, "471384", [&] { ++successes; }, {});
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("450844", 100, true));
+    GameNetworkClient::presentDashboard();
+    GameNetworkClient::notifyDidEnterBackground();
+    m_harness.advance(0.5);
+    EXPECT_EQ(successes, 1);
+    ASSERT_EQ(dashboards().size(), 1u);
+    EXPECT_EQ(labelsWithText(dashboards()[0], "880").size(), 1u);
+    EXPECT_EQ(banners().size(), 1u);
+
+    EXPECT_TRUE(networktest::readFile(databasePath()) == garbage) << "the player's file was changed";
+    EXPECT_EQ(logLinesContaining("in memory").size(), 1u);
+}
+
+TEST_F(GameNetworkClientTest, AnUnwritableFolderMeansTheSessionIsKeptInMemory)
+{
+    GameNetworkClient::shutdownForTesting();
+    ASSERT_TRUE(kit::Paths::ensureDirectory(m_harness.documentsDirectory()));
+    std::string blocker = m_harness.documentsDirectory() + "/not-a-folder";
+    networktest::writeFile(blocker, "a file where the folder should be");
+    kit::Paths::setDocumentsDirectory(blocker + "/Quillix");
+    GameNetworkClient::startService(validKey, validSecret, "Quillix");
+
+    int successes = 0;
+    GameNetworkClient::postHighScore(15, "471354", [&] { ++successes; }, {});
+    GameNetworkClient::postHighScore(25, "471354", [&] { ++successes; }, {});
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("580822", 100, true));
+    GameNetworkClient::notifyDidEnterBackground();
+    GameNetworkClient::presentDashboard();
+    m_harness.advance(0.5);
+    EXPECT_EQ(successes, 2);
+    EXPECT_EQ(labelsWithText(dashboards()[0], "25").size(), 1u);
+    EXPECT_EQ(logLinesContaining("in memory").size(), 1u);
+}
+
+TEST_F(GameNetworkClientTest, EnteringTheBackgroundLeavesEverythingInTheMainFile)
+{
+    GameNetworkClient::postHighScore(2024, "471384", {}, {});
+    GameNetworkClient::awardAchievement("580852", 100, false);
+    GameNetworkClient::notifyDidEnterBackground();
+
+    // The main file alone, as a crash of the machine could leave it.
+    networktest::TempFolder elsewhere;
+    std::filesystem::copy_file(databasePath(), elsewhere.file("copy.sqlite"));
+    RawDatabase copy(elsewhere.file("copy.sqlite"));
+    EXPECT_EQ(copy.rows("SELECT score FROM scores"), (std::vector<std::string> { "2024" }));
+    EXPECT_EQ(copy.rows("SELECT achievement FROM achievements"), (std::vector<std::string> { "580852" }));
+}
+
+TEST_F(GameNetworkClientTest, EveryCallIsReportedByNameBeforeItRuns)
+{
+    std::vector<std::string> calls;
+    bool dashboardBeforeItsCall = false;
+    GameNetworkClient::setCallObserver([&](const std::string& call) {
+        calls.push_back(call);
+        if (call == "presentDashboard")
+            dashboardBeforeItsCall = !dashboards().empty();
+    });
+    GameNetworkClient::startService(validKey, validSecret, "Quillix");
+    GameNetworkClient::notifyDidBecomeActive();
+    GameNetworkClient::notifyWillResignActive();
+    GameNetworkClient::notifyDidEnterBackground();
+    GameNetworkClient::notifyWillEnterForeground();
+    GameNetworkClient::postHighScore(1, "471354", {}, {});
+    GameNetworkClient::awardAchievement("450744", 100, true);
+    GameNetworkClient::presentDashboard();
+    EXPECT_EQ(calls,
+        (std::vector<std::string> { "startService", "notifyDidBecomeActive", "notifyWillResignActive",
+            "notifyDidEnterBackground", "notifyWillEnterForeground", "postHighScore", "awardAchievement",
+            "presentDashboard" }));
+    EXPECT_FALSE(dashboardBeforeItsCall);
+    EXPECT_EQ(dashboards().size(), 1u);
+}
+
+TEST_F(GameNetworkClientTest, AMissingOrMalformedKeyLogsOneLineWithoutTheValuesAndTheServiceStillWorks)
+{
+    struct Case {
+        std::string key;
+        std::string secret;
+        bool configured;
+    };
+    const Case cases[] = {
+        { validKey, validSecret, true },
+        { "", "", false },
+        { validKey, "", false },
+        { validKey.substr(0, 20), validSecret, false },
+        { validKey, validSecret + "X", false },
+        { validKey.substr(0, 20) + "!", validSecret, false },
+        { validKey, "S3cr3t S3cr3tS3cr3tS3cr3tS3cr3tS3cr3tS3cr3t", false },
+    };
+    int64_t score = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + " / " + c.secret);
+        ++score;
+        GameNetworkClient::shutdownForTesting();
+        size_t before = m_harness.logLines().size();
+        GameNetworkClient::startService(c.key, c.secret, "Quillix");
+        // Starting twice, as a relaunch of the delegate might, says it once.
+        GameNetworkClient::startService(c.key, c.secret, "Quillix");
+        GameNetworkClient::postHighScore(score, "471354", {}, {});
+        GameNetworkClient::awardAchievement("450744", 100, true);
+        GameNetworkClient::presentDashboard();
+        GameNetworkClient::notifyDidEnterBackground();
+        m_harness.advance(3);
+
+        std::vector<std::string> lines(m_harness.logLines().begin() + before, m_harness.logLines().end());
+        auto notConfigured = std::count_if(
+            lines.begin(), lines.end(), [](auto& l) { return l.find("not configured") != std::string::npos; });
+        EXPECT_EQ(notConfigured, c.configured ? 0 : 1);
+        EXPECT_EQ(labelsWithText(dashboards()[0], std::to_string(score)).size(), 1u);
+        EXPECT_FALSE(labelsWithText(dashboards()[0], c.key).size() && !c.key.empty());
+        for (const auto& line : lines) {
+            for (const auto& value : { c.key, c.secret }) {
+                if (value.size() >= 8) {
+                    EXPECT_EQ(line.find(value.substr(0, 8)), std::string::npos) << line;
+                }
+            }
+        }
+    }
+    // Nor are they written anywhere in the store.
+    GameNetworkClient::shutdownForTesting();
+    auto bytes = networktest::readFile(databasePath());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.find(validKey.substr(0, 8)), std::string::npos);
+    EXPECT_EQ(bytes.find(validSecret.substr(0, 8)), std::string::npos);
+}
+
+TEST_F(GameNetworkClientTest, SnapshotOfTheDashboard)
+{
+    struct Posted {
+        const char* board;
+        int64_t score;
+    };
+    const Posted posted[] = { { "471354", 1840 }, { "471354", 2615 }, { "471354", 990 }, { "471364", 3120 },
+        { "471364", 2875 }, { "471384", 5410 } };
+    for (const auto& p : posted) {
+        GameNetworkClient::postHighScore(p.score, p.board, {}, {});
+        m_now += 86400 + 3700;
+    }
+    for (const char* id : { "450744", "580822", "450812", "580862" }) {
+        GameNetworkClient::awardAchievement(id, 100, false);
+        m_now += 7200;
+    }
+    GameNetworkClient::awardAchievement("450854", 50, false);
+    GameNetworkClient::presentDashboard();
+    m_harness.advance(1);
+    auto path = m_harness.snapshot("network-dashboard");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    auto* scroll = dashboards()[0]->scrollView();
+    scroll->setContentOffset(scroll->maximumContentOffset());
+    m_harness.advance(0.1);
+    EXPECT_TRUE(std::filesystem::exists(m_harness.snapshot("network-dashboard-scrolled")));
+}
+
+}
