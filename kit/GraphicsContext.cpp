@@ -9,6 +9,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps the font sets Pango asks it for until the process ends,
+// with no way to hand them back; the leak checker would report them at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace kit {
 
 namespace {
@@ -56,21 +62,27 @@ public:
         float height { 0 };
         int lines { 1 };
         TextAlignment alignment { TextAlignment::Left };
+        bool shrink { false };
+        float minimumSize { 0 };
         bool operator==(const LayoutKey&) const = default;
     };
 
-    // The laid-out text for a style, from the cache when it was drawn before.
-    PangoLayout* layout(const std::string& text, const Font& font, float size, float width, float height, int lines,
-        TextAlignment alignment)
+    // The laid-out text for a style, from the cache when it was drawn before:
+    // a label that did not change costs no layout work, shrinking included.
+    PangoLayout* layout(const std::string& text, const GraphicsContext::TextStyle& style, float width, float height)
     {
+        int lines = std::max(0, style.numberOfLines);
+        bool shrink = style.shrinkToFit && lines == 1;
         m_probe.text.assign(text);
-        m_probe.family.assign(font.family);
-        m_probe.bold = font.bold;
-        m_probe.size = size;
+        m_probe.family.assign(style.font.family);
+        m_probe.bold = style.font.bold;
+        m_probe.size = style.font.size;
         m_probe.width = width;
         m_probe.height = height;
         m_probe.lines = lines;
-        m_probe.alignment = alignment;
+        m_probe.alignment = style.alignment;
+        m_probe.shrink = shrink;
+        m_probe.minimumSize = shrink ? style.minimumFontSize : 0;
         auto found = m_layouts.find(m_probe);
         if (found != m_layouts.end())
             return found->second;
@@ -78,8 +90,11 @@ public:
         // would otherwise pile up.
         if (m_layouts.size() >= maximumLayouts)
             clearLayouts();
+        float size = style.font.size;
+        if (shrink)
+            size = GraphicsContext::fittingFontSize(text, style.font, width, style.minimumFontSize);
         PangoLayout* layout = pango_layout_new(m_context);
-        configure(layout, text, font, size, width, height, lines, alignment);
+        configure(layout, text, style.font, size, width, height, lines, style.alignment);
         m_layouts.emplace(m_probe, layout);
         return layout;
     }
@@ -118,7 +133,9 @@ private:
             mix(std::hash<float> {}(key.size));
             mix(std::hash<float> {}(key.width));
             mix(std::hash<float> {}(key.height));
-            mix(static_cast<size_t>(key.lines) * 4 + static_cast<size_t>(key.alignment) * 2 + key.bold);
+            mix(std::hash<float> {}(key.minimumSize));
+            mix(static_cast<size_t>(key.lines) * 16 + static_cast<size_t>(key.alignment) * 4 + key.bold * 2
+                + key.shrink);
             return h;
         }
     };
@@ -422,13 +439,10 @@ void GraphicsContext::drawText(const std::string& text, const Rect& rect, const 
 {
     if (text.empty() || !usable(rect) || style.color.isClear())
         return;
-    float size = style.font.size;
-    int lines = std::max(0, style.numberOfLines);
-    if (style.shrinkToFit && lines == 1)
-        size = fittingFontSize(text, style.font, rect.width(), style.minimumFontSize);
-    auto& cache = TextCache::shared();
-    pango_cairo_update_context(m_cr, cache.context());
-    PangoLayout* layout = cache.layout(text, style.font, size, rect.width(), rect.height(), lines, style.alignment);
+    // The Pango context keeps its identity matrix: with unhinted metrics the
+    // layout does not depend on the scale, and telling Pango about every
+    // view's matrix would throw all cached layouts away at each call.
+    PangoLayout* layout = TextCache::shared().layout(text, style, rect.width(), rect.height());
     Size laidOut = TextCache::logicalSize(layout);
 
     touch();

@@ -4,80 +4,298 @@
 #include "Log.h"
 #include "View.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <vector>
 
 namespace kit::Renderer {
 
 namespace {
 
-void drawView(View& view, cairo_t* cr, GraphicsContext& context)
-{
-    if (view.isHidden())
-        return;
-    const View::Presentation& p = view.presentation();
-    if (!(p.alpha > 0.0f))
-        return;
-    const Rect& bounds = p.bounds;
-
-    cairo_save(cr);
-    // Place the view: its centre in the parent, the transform about the
-    // centre, then the bounds' origin at the top left.
-    context.translate(p.center.x, p.center.y);
-    if (!p.transform.isIdentity())
-        context.concat(p.transform);
-    context.translate(-bounds.width() / 2 - bounds.x(), -bounds.height() / 2 - bounds.y());
-
-    if (view.clipsToBounds())
-        context.clip(bounds);
-
-    // A translucent view is drawn as one group, so that its overlapping
-    // subviews blend with what is beneath it once, at its alpha.
-    bool group = p.alpha < 1.0f;
-    if (group)
-        cairo_push_group(cr);
-
-    if (!p.backgroundColor.isClear()) {
-        context.setFillColor(p.backgroundColor);
-        context.fillRect(bounds);
+// A rectangle in device pixels.
+struct Box {
+    double x1 { INFINITY }, y1 { INFINITY }, x2 { -INFINITY }, y2 { -INFINITY };
+    bool isEmpty() const { return !(x2 > x1 && y2 > y1); }
+    void add(double x, double y)
+    {
+        x1 = std::min(x1, x);
+        y1 = std::min(y1, y);
+        x2 = std::max(x2, x);
+        y2 = std::max(y2, y);
     }
-    cairo_save(cr);
-    context.beginViewContent(p.backgroundColor);
-    view.drawRect(context, bounds);
-    context.endViewContent();
-    cairo_restore(cr);
-    // A drawRect that leaves a path behind must not leak it into the next view.
-    cairo_new_path(cr);
+    void add(const Box& other)
+    {
+        if (other.isEmpty())
+            return;
+        x1 = std::min(x1, other.x1);
+        y1 = std::min(y1, other.y1);
+        x2 = std::max(x2, other.x2);
+        y2 = std::max(y2, other.y2);
+    }
+    void intersect(const Box& other)
+    {
+        x1 = std::max(x1, other.x1);
+        y1 = std::max(y1, other.y1);
+        x2 = std::min(x2, other.x2);
+        y2 = std::min(y2, other.y2);
+    }
+};
 
+bool invertible(const AffineTransform& t)
+{
+    double det = static_cast<double>(t.a) * t.d - static_cast<double>(t.b) * t.c;
+    return std::isfinite(det) && std::fabs(det) >= 1e-12 && std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+
+// The matrix that maps a view's bounds coordinates to the device, from its
+// parent's: its centre in the parent, the transform about the centre, then
+// the bounds' origin at the top left.
+cairo_matrix_t placement(const View::Presentation& p, const cairo_matrix_t& parent)
+{
+    cairo_matrix_t m = parent;
+    cairo_matrix_translate(&m, p.center.x, p.center.y);
+    if (!p.transform.isIdentity()) {
+        cairo_matrix_t t;
+        cairo_matrix_init(
+            &t, p.transform.a, p.transform.b, p.transform.c, p.transform.d, p.transform.tx, p.transform.ty);
+        cairo_matrix_multiply(&m, &t, &m);
+    }
+    cairo_matrix_translate(&m, -p.bounds.width() / 2.0 - p.bounds.x(), -p.bounds.height() / 2.0 - p.bounds.y());
+    return m;
+}
+
+Box deviceBox(const Rect& rect, const cairo_matrix_t& m)
+{
+    Box box;
+    double xs[2] = { rect.x(), rect.maxX() }, ys[2] = { rect.y(), rect.maxY() };
+    for (double x : xs) {
+        for (double y : ys) {
+            double dx = x, dy = y;
+            cairo_matrix_transform_point(&m, &dx, &dy);
+            box.add(dx, dy);
+        }
+    }
+    return box;
+}
+
+bool drawsNothing(const View& view)
+{
+    const View::Presentation& p = view.presentation();
+    return view.isHidden() || !(p.alpha > 0.0f) || (!p.transform.isIdentity() && !invertible(p.transform));
+}
+
+// Where a view and its subviews can draw, in device pixels: their bounds,
+// cut by the views that clip.
+Box extents(const View& view, const cairo_matrix_t& parent)
+{
+    Box box;
+    if (drawsNothing(view))
+        return box;
+    const View::Presentation& p = view.presentation();
+    cairo_matrix_t m = placement(p, parent);
+    Box own = deviceBox(p.bounds, m);
+    box.add(own);
     for (const auto& subview : view.subviews()) {
         if (subview)
-            drawView(*subview, cr, context);
+            box.add(extents(*subview, m));
+    }
+    if (view.clipsToBounds())
+        box.intersect(own);
+    return box;
+}
+
+// Offscreen layers for translucent views, one per nesting depth, kept from
+// frame to frame: a full-screen group costs a 2.4 MB allocation otherwise.
+class Layers {
+public:
+    static Layers& shared()
+    {
+        static Layers layers;
+        return layers;
+    }
+    cairo_surface_t* layer(size_t depth, int width, int height)
+    {
+        if (m_layers.size() <= depth)
+            m_layers.resize(depth + 1, nullptr);
+        cairo_surface_t*& surface = m_layers[depth];
+        if (surface
+            && (cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height)) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+        }
+        if (!surface)
+            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        return surface;
+    }
+    ~Layers()
+    {
+        for (auto* surface : m_layers) {
+            if (surface)
+                cairo_surface_destroy(surface);
+        }
     }
 
-    if (group) {
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, p.alpha);
+private:
+    std::vector<cairo_surface_t*> m_layers;
+};
+
+class TreePainter {
+public:
+    TreePainter(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {
     }
-    cairo_restore(cr);
+
+    void draw(View& view, cairo_t* cr, GraphicsContext& context, size_t depth)
+    {
+        if (drawsNothing(view))
+            return;
+        const View::Presentation& p = view.presentation();
+        if (p.alpha < 1.0f) {
+            drawTranslucent(view, cr, depth);
+            return;
+        }
+        cairo_save(cr);
+        place(p, cr);
+        drawContent(view, cr, context, depth);
+        cairo_restore(cr);
+    }
+
+private:
+    static void place(const View::Presentation& p, cairo_t* cr)
+    {
+        cairo_matrix_t parent;
+        cairo_get_matrix(cr, &parent);
+        cairo_matrix_t m = placement(p, parent);
+        cairo_set_matrix(cr, &m);
+    }
+
+    void drawContent(View& view, cairo_t* cr, GraphicsContext& context, size_t depth)
+    {
+        const View::Presentation& p = view.presentation();
+        if (view.clipsToBounds())
+            context.clip(p.bounds);
+        if (!p.backgroundColor.isClear()) {
+            context.setFillColor(p.backgroundColor);
+            context.fillRect(p.bounds);
+        }
+        cairo_save(cr);
+        context.beginViewContent(p.backgroundColor);
+        view.drawRect(context, p.bounds);
+        context.endViewContent();
+        cairo_restore(cr);
+        // A drawRect that leaves a path behind must not leak it into the next view.
+        cairo_new_path(cr);
+        for (const auto& subview : view.subviews()) {
+            if (subview)
+                draw(*subview, cr, context, depth);
+        }
+    }
+
+    // A translucent view is drawn as one layer, so that its overlapping
+    // subviews blend with what is beneath it once, at its alpha.
+    void drawTranslucent(View& view, cairo_t* cr, size_t depth)
+    {
+        cairo_matrix_t parent;
+        cairo_get_matrix(cr, &parent);
+        Box box = extents(view, parent);
+        // Only what the current clip lets through.
+        double cx1, cy1, cx2, cy2;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+        cairo_restore(cr);
+        box.intersect({ cx1, cy1, cx2, cy2 });
+        box.intersect({ 0, 0, static_cast<double>(m_width), static_cast<double>(m_height) });
+        if (box.isEmpty())
+            return;
+        int x = static_cast<int>(std::floor(box.x1)), y = static_cast<int>(std::floor(box.y1));
+        int w = static_cast<int>(std::ceil(box.x2)) - x, h = static_cast<int>(std::ceil(box.y2)) - y;
+
+        cairo_surface_t* layer = Layers::shared().layer(depth, m_width, m_height);
+        cairo_t* lcr = cairo_create(layer);
+        cairo_rectangle(lcr, x, y, w, h);
+        cairo_clip(lcr);
+        // An opaque background that fills the whole layer replaces what the
+        // layer held; otherwise start from transparent.
+        if (!coversLayer(view.presentation(), parent, x, y, w, h)) {
+            cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(lcr);
+            cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
+        }
+        cairo_set_matrix(lcr, &parent);
+        {
+            GraphicsContext layerContext(lcr);
+            place(view.presentation(), lcr);
+            drawContent(view, lcr, layerContext, depth + 1);
+        }
+        cairo_destroy(lcr);
+        cairo_surface_flush(layer);
+
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, layer, 0, 0);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, view.presentation().alpha);
+        cairo_restore(cr);
+    }
+
+    static bool coversLayer(const View::Presentation& p, const cairo_matrix_t& parent, int x, int y, int w, int h)
+    {
+        if (p.backgroundColor.a < 1.0f)
+            return false;
+        cairo_matrix_t m = placement(p, parent);
+        // Axis-aligned only: a rotated background leaves corners uncovered.
+        if (m.xy != 0 || m.yx != 0)
+            return false;
+        Box own = deviceBox(p.bounds, m);
+        return own.x1 <= x && own.y1 <= y && own.x2 >= x + w && own.y2 >= y + h;
+    }
+
+    int m_width;
+    int m_height;
+};
+
+bool coversScreenOpaquely(const View& root, float offsetX, int width, int height, float scale)
+{
+    const View::Presentation& p = root.presentation();
+    if (offsetX != 0 || drawsNothing(root) || p.alpha < 1.0f || p.backgroundColor.a < 1.0f || !p.transform.isIdentity())
+        return false;
+    Rect frame(
+        p.center.x - p.bounds.width() / 2, p.center.y - p.bounds.height() / 2, p.bounds.width(), p.bounds.height());
+    return frame.x() <= 0 && frame.y() <= 0 && frame.maxX() * scale >= width && frame.maxY() * scale >= height;
 }
 
 }
 
 void render(View& root, cairo_surface_t* surface, float scale, float offsetX)
 {
-    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
         return;
+    if (!(scale > 0) || !std::isfinite(scale))
+        scale = 1;
+    if (!std::isfinite(offsetX))
+        offsetX = 0;
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
     cairo_t* cr = cairo_create(surface);
-    // The screen behind every window is black.
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // The screen behind every window is black; a root that covers it with
+    // an opaque colour paints every pixel anyway.
+    if (!coversScreenOpaquely(root, offsetX, width, height, scale)) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
 
     GraphicsContext context(cr);
-    cairo_scale(cr, scale > 0 ? scale : 1, scale > 0 ? scale : 1);
-    context.translate(offsetX, 0);
-    drawView(root, cr, context);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, offsetX, 0);
+    TreePainter(width, height).draw(root, cr, context, 0);
 
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         static bool logged = false;

@@ -141,6 +141,55 @@ TEST(DrawingRenderer, ATranslucentViewIsDrawnAsOneGroup)
     EXPECT_PRED2(near, frame.at(80, 50), 0x8080ffu);
 }
 
+TEST(DrawingRenderer, NestedTranslucentViewsMultiplyTheirAlphas)
+{
+    auto root = colouredView(Rect(0, 0, 100, 100), Color::clear());
+    auto* outer = root->addSubview(colouredView(Rect(0, 0, 100, 100), Color::clear()));
+    outer->setAlpha(0.5f);
+    auto* inner = outer->addSubview(colouredView(Rect(0, 0, 50, 100), Color::white()));
+    inner->setAlpha(0.5f);
+    // An opaque background filling its layer, beside the inner one.
+    outer->addSubview(colouredView(Rect(50, 0, 50, 100), Color::white()));
+    Frame frame(*root);
+    EXPECT_NEAR(static_cast<int>(frame.at(25, 50) & 0xff), 64, 2);
+    EXPECT_NEAR(static_cast<int>(frame.at(75, 50) & 0xff), 128, 2);
+}
+
+TEST(DrawingRenderer, TranslucentLayersStartCleanEveryFrame)
+{
+    // Layers are reused between frames: a smaller layer must not show what a
+    // larger one held before.
+    auto first = colouredView(Rect(0, 0, 100, 100), Color::clear());
+    auto* cover = first->addSubview(colouredView(Rect(0, 0, 100, 100), red));
+    cover->setAlpha(0.5f);
+    {
+        Frame drawn(*first);
+    }
+
+    auto second = colouredView(Rect(0, 0, 100, 100), Color::clear());
+    auto* small = second->addSubview(colouredView(Rect(0, 0, 50, 50), Color::clear()));
+    small->setAlpha(0.5f);
+    small->addSubview(colouredView(Rect(0, 0, 20, 20), blue));
+    Frame frame(*second);
+    EXPECT_EQ(frame.at(30, 30), 0x000000u);
+    EXPECT_EQ(frame.at(70, 70), 0x000000u);
+    EXPECT_NEAR(static_cast<int>(frame.at(10, 10) & 0xff), 128, 2);
+    EXPECT_EQ(frame.at(10, 10) >> 8, 0u);
+}
+
+TEST(DrawingRenderer, ATranslucentViewInsideAClippingViewIsClipped)
+{
+    auto root = colouredView(Rect(0, 0, 100, 100), Color::clear());
+    auto* clipper = root->addSubview(colouredView(Rect(0, 0, 50, 50), Color::clear()));
+    clipper->setClipsToBounds(true);
+    auto* faded = clipper->addSubview(colouredView(Rect(0, 0, 100, 100), Color::white()));
+    faded->setAlpha(0.5f);
+    Frame frame(*root);
+    EXPECT_NEAR(static_cast<int>(frame.at(25, 25) & 0xff), 128, 2);
+    EXPECT_EQ(frame.at(75, 75), 0x000000u);
+    EXPECT_EQ(frame.at(75, 25), 0x000000u);
+}
+
 TEST(DrawingRenderer, TransformsApplyAboutTheCentre)
 {
     auto root = colouredView(Rect(0, 0, 100, 100), Color::clear());
