@@ -4,6 +4,7 @@
 #include "Window.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kit {
 
@@ -110,10 +111,9 @@ void Button::sendActions()
 {
     // An action may dismiss the screen that owns this button, or take the
     // button out of its tree: keep both alive until every action has run.
-    auto self = weak_from_this().lock();
-    std::shared_ptr<View> root;
+    std::vector<std::shared_ptr<View>> chain;
     for (View* view = this; view; view = view->superview())
-        root = view->sharedFromThis();
+        chain.push_back(view->sharedFromThis());
     // Actions may add or remove actions; this tap runs the ones it started with.
     auto actions = m_actions;
     for (auto& entry : actions)

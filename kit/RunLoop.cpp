@@ -300,6 +300,12 @@ void RunLoop::advanceTo(double t, const ClockSetter& setClock)
     if (t > now())
         setClock(t);
     processTurn(false);
+    // Whoever reads the drawn values next sees them as of t, not of the
+    // last 60 Hz frame before it.
+    if (!isSuspended() && !m_animations.empty() && now() > m_lastAnimationStep) {
+        stepAnimations(now());
+        runPostedTasks();
+    }
 }
 
 void RunLoop::reset()

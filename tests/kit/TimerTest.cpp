@@ -1,0 +1,194 @@
+#include "kit/Timer.h"
+#include "backend/headless/Harness.h"
+#include "kit/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using kit::Timer;
+
+namespace {
+
+// Records the virtual time of each firing.
+struct Recorder {
+    backend::Harness& harness;
+    std::vector<double> times;
+    std::function<void()> callback()
+    {
+        return [this] { times.push_back(harness.now()); };
+    }
+};
+
+class TimerTest : public ::testing::Test {
+protected:
+    backend::Harness harness;
+    Recorder recorder { harness, {} };
+};
+
+TEST_F(TimerTest, RepeatingTimerFiresEveryIntervalAndOneShotOnce)
+{
+    auto repeating = Timer::scheduled(1.0, true, {}, recorder.callback());
+    std::vector<double> once;
+    auto oneShot = Timer::scheduled(1.5, false, {}, [&] { once.push_back(harness.now()); });
+    harness.advance(3.25);
+    EXPECT_EQ(recorder.times, (std::vector<double> { 1.0, 2.0, 3.0 }));
+    EXPECT_EQ(once, std::vector<double> { 1.5 });
+    EXPECT_FALSE(oneShot->isValid());
+    EXPECT_TRUE(repeating->isValid());
+    EXPECT_DOUBLE_EQ(repeating->fireDate(), 4.0);
+}
+
+TEST_F(TimerTest, MovingTheFireDateToTheDistantFutureStopsItAndAnEarlierDateRestartsIt)
+{
+    auto timer = Timer::scheduled(1.0, true, {}, recorder.callback());
+    harness.advance(1.5);
+    timer->setFireDate(Timer::distantFuture());
+    harness.advance(10);
+    EXPECT_EQ(recorder.times, std::vector<double> { 1.0 });
+    EXPECT_TRUE(timer->isValid());
+
+    timer->setFireDate(harness.now() + 0.5);
+    harness.advance(1.6);
+    EXPECT_EQ(recorder.times, (std::vector<double> { 1.0, 12.0, 13.0 }));
+}
+
+TEST_F(TimerTest, InvalidatedTimerNeverFiresAgainEvenFromItsOwnCallback)
+{
+    std::shared_ptr<Timer> timer;
+    int fired = 0;
+    timer = Timer::scheduled(0.5, true, {}, [&] {
+        ++fired;
+        timer->invalidate();
+    });
+    auto other = Timer::scheduled(0.25, false, {}, recorder.callback());
+    other->invalidate();
+    harness.advance(5);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(recorder.times.empty());
+}
+
+TEST_F(TimerTest, LateRepeatingTimerFiresOnceThenTakesItsNextFutureSlot)
+{
+    auto timer = Timer::scheduled(1.0, true, {}, recorder.callback());
+    // The clock jumps 3.7 s at once (a long frame): one firing, no burst.
+    harness.platform().virtualClock().setNow(3.7);
+    kit::RunLoop::main().processUntilNow();
+    EXPECT_EQ(recorder.times, std::vector<double> { 3.7 });
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 4.0);
+    harness.advance(0.3);
+    EXPECT_EQ(recorder.times, (std::vector<double> { 3.7, 4.0 }));
+}
+
+TEST_F(TimerTest, ExactlyOnTimeFiringKeepsTheGrid)
+{
+    auto timer = Timer::scheduled(0.25, true, {}, recorder.callback());
+    harness.advance(1.0);
+    EXPECT_EQ(recorder.times, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 1.25);
+}
+
+TEST_F(TimerTest, TimerNeverFiresIntoADestroyedTarget)
+{
+    struct Screen {
+        int ticks = 0;
+    };
+    auto screen = std::make_shared<Screen>();
+    Screen* raw = screen.get();
+    // The raw pointer in the callback is what a screen's own timer captures.
+    auto repeating = Timer::scheduled(0.1, true, screen, [raw] { ++raw->ticks; });
+    auto oneShot = Timer::scheduled(1.0, false, screen, [raw] { raw->ticks += 100; });
+    harness.advance(0.35);
+    EXPECT_EQ(screen->ticks, 3);
+    std::weak_ptr<Timer> weakOneShot = oneShot;
+    oneShot.reset();
+    screen.reset();
+    harness.advance(2); // would touch freed memory (caught by the sanitizer run)
+    EXPECT_FALSE(repeating->isValid());
+    EXPECT_TRUE(weakOneShot.expired()) << "the loop lets go of a timer whose target is gone";
+}
+
+TEST_F(TimerTest, TimerKeepsNoStrongReferenceToItsTarget)
+{
+    auto target = std::make_shared<int>(0);
+    std::weak_ptr<int> weak = target;
+    auto timer = Timer::scheduled(1.0, true, target, [] {});
+    target.reset();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(TimerTest, TimersFireInTimeOrderWhateverTheOrderOfScheduling)
+{
+    std::vector<std::string> order;
+    auto c = Timer::scheduled(0.3, false, {}, [&] { order.push_back("c"); });
+    auto a = Timer::scheduled(0.1, false, {}, [&] { order.push_back("a"); });
+    auto b = Timer::scheduled(0.2, true, {}, [&] { order.push_back("b"); });
+    harness.advance(0.45);
+    EXPECT_EQ(order, (std::vector<std::string> { "a", "b", "c", "b" }));
+}
+
+TEST_F(TimerTest, TimerScheduledFromACallbackFiresWithinTheSameAdvance)
+{
+    std::shared_ptr<Timer> second;
+    auto first
+        = Timer::scheduled(1.0, false, {}, [&] { second = Timer::scheduled(0.5, false, {}, recorder.callback()); });
+    harness.advance(2);
+    EXPECT_EQ(recorder.times, std::vector<double> { 1.5 });
+}
+
+TEST_F(TimerTest, ZeroIntervalIsRaisedSoATimerCannotSpinInPlace)
+{
+    int fired = 0;
+    auto timer = Timer::scheduled(0, true, {}, [&] { ++fired; });
+    EXPECT_GT(timer->interval(), 0);
+    harness.advance(0.001);
+    EXPECT_NEAR(fired, 0.001 / Timer::minimumInterval(), 1);
+}
+
+TEST_F(TimerTest, TimerWhoseOwnerDropsItInsideTheCallbackFinishesSafely)
+{
+    struct Owner {
+        std::shared_ptr<Timer> timer;
+        int fired = 0;
+    };
+    auto owner = std::make_shared<Owner>();
+    Owner* raw = owner.get();
+    owner->timer = Timer::scheduled(0.5, true, owner, [raw] {
+        ++raw->fired;
+        raw->timer->invalidate();
+        raw->timer.reset();
+    });
+    harness.advance(2);
+    EXPECT_EQ(owner->fired, 1);
+}
+
+TEST_F(TimerTest, NextDeadlineIsTheEarliestLiveTimer)
+{
+    auto& loop = kit::RunLoop::main();
+    EXPECT_EQ(loop.nextDeadline(), Timer::distantFuture());
+    auto late = Timer::scheduled(2.0, false, {}, [] {});
+    auto soon = Timer::scheduled(0.5, false, {}, [] {});
+    EXPECT_DOUBLE_EQ(loop.nextDeadline(), 0.5);
+    soon->invalidate();
+    EXPECT_DOUBLE_EQ(loop.nextDeadline(), 2.0);
+    late->setFireDate(Timer::distantFuture());
+    EXPECT_EQ(loop.nextDeadline(), Timer::distantFuture());
+}
+
+TEST_F(TimerTest, PostedTaskRunsOnTheNextTurnAndTasksItPostsRunAfterIt)
+{
+    std::vector<int> order;
+    auto& loop = kit::RunLoop::main();
+    loop.post([&] {
+        order.push_back(1);
+        loop.post([&] { order.push_back(3); });
+    });
+    loop.post([&] { order.push_back(2); });
+    EXPECT_TRUE(order.empty());
+    harness.settle();
+    EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 }));
+}
+
+}

@@ -1,0 +1,254 @@
+#include "kit/ViewController.h"
+#include "KitTestSupport.h"
+#include "backend/headless/Harness.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/RunLoop.h"
+#include "kit/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using kit::Rect;
+using kit::View;
+using kit::ViewController;
+
+namespace {
+
+class CountingController : public ViewController {
+public:
+    using ViewController::ViewController;
+    int loads = 0;
+    int didLoads = 0;
+    void loadView() override
+    {
+        ++loads;
+        ViewController::loadView();
+    }
+    void viewDidLoad() override { ++didLoads; }
+};
+
+// A screen from a description, with an outlet and an action that closes it.
+class PanelController : public ViewController {
+public:
+    PanelController()
+        : ViewController("Panel")
+    {
+    }
+    kit::Label* titleLbl = nullptr;
+    int closes = 0;
+    bool aliveAfterDismiss = false;
+
+    bool setOutlet(std::string_view name, const std::shared_ptr<kit::Object>& value) override
+    {
+        if (name == "titleLbl") {
+            titleLbl = dynamic_cast<kit::Label*>(value.get());
+            return true;
+        }
+        return ViewController::setOutlet(name, value);
+    }
+    kit::Action actionNamed(std::string_view name) override
+    {
+        if (name == "close") {
+            return [this](kit::Object*) {
+                ++closes;
+                parentViewController()->dismissModalViewController(true);
+                // The rest of the action runs on this screen, still alive.
+                titleLbl->setText("closing");
+                aliveAfterDismiss = true;
+            };
+        }
+        return {};
+    }
+};
+
+constexpr const char* panelDescription = R"({
+  "objects": [
+    { "id": "root", "class": "View", "frame": [0, 0, 320, 480], "backgroundColor": "#1D2733",
+      "subviews": [
+        { "id": "title", "class": "Label", "frame": [20, 20, 280, 30], "text": "Panel" },
+        { "id": "close", "class": "Button", "frame": [60, 400, 200, 40], "title": "Close" } ] } ],
+  "outlets": { "view": "root", "titleLbl": "title" },
+  "actions": [ { "from": "close", "action": "close" } ]
+})";
+
+class ViewControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resources.writeInterface("Panel", panelDescription);
+        window->addSubview(root->viewShared());
+        window->makeKeyAndVisible();
+    }
+
+    TemporaryResources resources;
+    backend::Harness harness { resourcesAt(resources.path()) };
+    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
+    std::shared_ptr<CountingController> root = std::make_shared<CountingController>();
+
+    bool onScreen(ViewController& controller) const
+    {
+        return controller.isViewLoaded() && controller.view()->superview() == window.get();
+    }
+};
+
+TEST_F(ViewControllerTest, ViewLoadsLazilyAndViewDidLoadRunsOnce)
+{
+    auto controller = std::make_shared<CountingController>();
+    EXPECT_FALSE(controller->isViewLoaded());
+    EXPECT_EQ(controller->loads, 0);
+    View* view = controller->view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->frame(), (Rect { 0, 0, 320, 480 }))
+        << "a controller without a description gets a screen-sized view";
+    controller->view();
+    EXPECT_EQ(controller->loads, 1);
+    EXPECT_EQ(controller->didLoads, 1);
+}
+
+TEST_F(ViewControllerTest, ViewFromADescriptionConnectsOutletsAndActionsToTheController)
+{
+    auto panel = std::make_shared<PanelController>();
+    ASSERT_NE(panel->view(), nullptr);
+    ASSERT_NE(panel->titleLbl, nullptr);
+    EXPECT_EQ(panel->titleLbl->text(), "Panel");
+    EXPECT_EQ(panel->titleLbl->superview(), panel->view());
+    EXPECT_EQ(panel->view()->backgroundColor(), kit::Color::hex(0x1D2733));
+}
+
+TEST_F(ViewControllerTest, MissingDescriptionLogsAndLeavesAnEmptyView)
+{
+    auto controller = std::make_shared<CountingController>("NoSuchScreen");
+    ASSERT_NE(controller->view(), nullptr);
+    EXPECT_TRUE(controller->view()->subviews().empty());
+    EXPECT_TRUE(harness.logContains("NoSuchScreen"));
+    EXPECT_EQ(controller->didLoads, 1);
+}
+
+TEST_F(ViewControllerTest, PresentationFlipsTheNewScreenInOverTheWindow)
+{
+    auto panel = std::make_shared<PanelController>();
+    root->presentModalViewController(panel, true);
+    EXPECT_EQ(root->modalViewController(), panel.get());
+    EXPECT_EQ(panel->parentViewController(), root.get());
+    EXPECT_TRUE(root->isTransitioning());
+
+    // First half: the old screen folds towards its centre line.
+    harness.advance(0.2);
+    EXPECT_TRUE(onScreen(*root));
+    float squash = root->view()->presentation().transform.a;
+    EXPECT_LT(squash, 1);
+    EXPECT_GT(squash, 0);
+    harness.advance(0.2);
+    // Second half: the new screen unfolds in the old one's place.
+    EXPECT_FALSE(onScreen(*root));
+    EXPECT_TRUE(onScreen(*panel));
+    EXPECT_LT(panel->view()->presentation().transform.a, 1);
+    EXPECT_EQ(root->view()->transform(), kit::AffineTransform {}) << "the folded screen gets its transform back";
+
+    harness.advance(0.35);
+    EXPECT_FALSE(root->isTransitioning());
+    EXPECT_EQ(panel->view()->presentation().transform, kit::AffineTransform {});
+    EXPECT_EQ(panel->view()->frame(), (Rect { 0, 0, 320, 480 }));
+    harness.snapshot("kit-presented-panel");
+}
+
+TEST_F(ViewControllerTest, ScreenThatDismissesItselfFromItsOwnActionStaysAliveUntilTheFlipIsOver)
+{
+    auto panel = std::make_shared<PanelController>();
+    std::weak_ptr<PanelController> weakPanel = panel;
+    root->presentModalViewController(panel, true);
+    panel.reset(); // as the menu does: the presentation is the only owner
+    harness.advance(1);
+    ASSERT_FALSE(weakPanel.expired());
+
+    ASSERT_TRUE(harness.tap(harness.buttonTitled("Close")));
+    ASSERT_FALSE(weakPanel.expired());
+    EXPECT_TRUE(weakPanel.lock()->aliveAfterDismiss);
+    EXPECT_EQ(root->modalViewController(), nullptr);
+
+    harness.advance(0.7);
+    EXPECT_FALSE(weakPanel.expired()) << "held until the dismissal's animation is over";
+    harness.advance(0.1);
+    EXPECT_TRUE(weakPanel.expired());
+    EXPECT_TRUE(onScreen(*root));
+    EXPECT_EQ(root->view()->presentation().transform, kit::AffineTransform {});
+}
+
+TEST_F(ViewControllerTest, TapsDuringTheFlipReachNeitherScreen)
+{
+    auto panel = std::make_shared<PanelController>();
+    root->presentModalViewController(panel, true);
+    harness.advance(0.5);
+    harness.tap({ 160, 420 });
+    EXPECT_EQ(panel->closes, 0);
+    harness.advance(0.5);
+    harness.tap({ 160, 420 });
+    EXPECT_EQ(panel->closes, 1);
+}
+
+TEST_F(ViewControllerTest, NestedPresentationReturnsScreenByScreen)
+{
+    auto middle = std::make_shared<CountingController>();
+    auto top = std::make_shared<PanelController>();
+    root->presentModalViewController(middle, true);
+    harness.advance(1);
+    middle->presentModalViewController(top, true);
+    harness.advance(1);
+    EXPECT_TRUE(onScreen(*top));
+    EXPECT_FALSE(onScreen(*middle));
+
+    // The top screen closes itself through its presenter.
+    harness.tap(harness.buttonTitled("Close"));
+    harness.advance(1);
+    EXPECT_TRUE(onScreen(*middle));
+    EXPECT_EQ(middle->modalViewController(), nullptr);
+    EXPECT_EQ(top->parentViewController(), nullptr);
+
+    middle->dismissModalViewController(true);
+    harness.advance(1);
+    EXPECT_TRUE(onScreen(*root));
+    EXPECT_EQ(window->subviews().size(), 1u);
+}
+
+TEST_F(ViewControllerTest, DismissAskedForDuringThePresentationFlipWaitsForIt)
+{
+    auto panel = std::make_shared<CountingController>();
+    root->presentModalViewController(panel, true);
+    harness.advance(0.1);
+    root->dismissModalViewController(true);
+    harness.advance(0.7);
+    EXPECT_TRUE(onScreen(*panel)) << "the presentation finishes first";
+    harness.advance(0.8);
+    EXPECT_TRUE(onScreen(*root));
+    EXPECT_FALSE(onScreen(*panel));
+    EXPECT_EQ(window->subviews().size(), 1u);
+}
+
+TEST_F(ViewControllerTest, WithoutAnimationScreensSwapAtOnce)
+{
+    auto panel = std::make_shared<PanelController>();
+    root->presentModalViewController(panel, false);
+    EXPECT_TRUE(onScreen(*panel));
+    EXPECT_FALSE(onScreen(*root));
+    EXPECT_FALSE(root->isTransitioning());
+    std::weak_ptr<PanelController> weakPanel = panel;
+    panel.reset();
+    root->dismissModalViewController(false);
+    EXPECT_TRUE(onScreen(*root));
+    EXPECT_TRUE(weakPanel.expired());
+}
+
+TEST_F(ViewControllerTest, PresentingASecondScreenOverTheFirstIsRefused)
+{
+    auto first = std::make_shared<CountingController>();
+    auto second = std::make_shared<CountingController>();
+    root->presentModalViewController(first, false);
+    root->presentModalViewController(second, false);
+    EXPECT_EQ(root->modalViewController(), first.get());
+    EXPECT_FALSE(second->isViewLoaded());
+}
+
+}
