@@ -59,11 +59,12 @@ bool boolean(const json& value, const char* what)
     return value.get<bool>();
 }
 
-const std::string& text(const json& value, const char* what)
+// By value: callers pass temporaries such as o.value("class", json()).
+std::string text(const json& value, const char* what)
 {
     if (!value.is_string())
         throw Malformed { std::string(what) + " must be a string" };
-    return value.get_ref<const std::string&>();
+    return value.get<std::string>();
 }
 
 std::vector<float> numbers(const json& value, size_t count, const char* what)
@@ -144,7 +145,7 @@ bool fontFrom(const json& object, Font& out)
 
 TextAlignment alignment(const json& value)
 {
-    const std::string& s = text(value, "textAlignment");
+    std::string s = text(value, "textAlignment");
     if (s == "left")
         return TextAlignment::Left;
     if (s == "center")
@@ -156,7 +157,7 @@ TextAlignment alignment(const json& value)
 
 std::shared_ptr<Image> image(const json& value, const char* what)
 {
-    const std::string& name = text(value, what);
+    std::string name = text(value, what);
     return name.empty() ? nullptr : Image::named(name);
 }
 
@@ -258,7 +259,7 @@ public:
         if (!object)
             throw Malformed { "class \"" + className + "\" made nothing" };
         if (o.contains("id")) {
-            const std::string& id = text(o["id"], "id");
+            std::string id = text(o["id"], "id");
             if (id == "owner" || m_result.objects.count(id))
                 throw Malformed { "id \"" + id + "\" is used twice" };
             m_result.objects[id] = object;
