@@ -102,12 +102,12 @@ TEST(HarnessTest, EachHarnessStartsFromACleanState)
     }
     EXPECT_FALSE(std::filesystem::exists(documents)) << "the temporary documents folder is removed";
     backend::Harness second;
+    EXPECT_EQ(second.now(), 0);
     second.advance(5);
     EXPECT_EQ(fired, 1);
     EXPECT_NE(second.documentsDirectory(), documents);
     EXPECT_FALSE(std::filesystem::exists(second.documentsDirectory())) << "created by the program on first write";
     EXPECT_TRUE(second.logLines().empty());
-    EXPECT_EQ(second.now(), 0);
 }
 
 }
