@@ -396,6 +396,8 @@ TEST_F(GameNetworkClientTest, EveryCallIsReportedByNameBeforeItRuns)
     GameNetworkClient::notifyWillResignActive();
     GameNetworkClient::notifyDidEnterBackground();
     GameNetworkClient::notifyWillEnterForeground();
+    // Starting and the lifecycle notices alone touch no file.
+    EXPECT_FALSE(std::filesystem::exists(databasePath()));
     GameNetworkClient::postHighScore(1, "471354", {}, {});
     GameNetworkClient::awardAchievement("450744", 100, true);
     GameNetworkClient::presentDashboard();
