@@ -189,6 +189,18 @@ TEST_F(GameNetworkClientTest, TheDashboardListsTheBestScoresFirstAndTheAchieveme
     EXPECT_FALSE(award("450744").completed);
     EXPECT_EQ(content.completedAwards(), 1);
     EXPECT_EQ(labelsWithText(all[0], "1 of 10").size(), 1u);
+
+    // Won ones are drawn bright, the others dimmed.
+    auto drawnAlpha = [&](const std::string& title) {
+        auto labels = labelsWithText(all[0], title);
+        float alpha = 1;
+        for (kit::View* view = labels.empty() ? nullptr : labels[0]; view; view = view->superview())
+            alpha *= view->alpha();
+        return alpha;
+    };
+    EXPECT_EQ(drawnAlpha("Intermediate Majority"), 1);
+    EXPECT_LT(drawnAlpha("Power Surge"), 0.5f);
+    EXPECT_LT(drawnAlpha("Spotless Round"), 0.5f);
 }
 
 TEST_F(GameNetworkClientTest, HostileIdsAreStoredAsTextAndShownByIdOnTheDashboard)
