@@ -21,6 +21,11 @@ constexpr int32_t subtraction = 1;
 int32_t saturate(int64_t value);
 int32_t saturatingAdd(int32_t a, int32_t b);
 
+// A text read as an integer the way the game reads titles and feedback texts:
+// leading blanks, an optional sign, then decimal digits; anything else gives
+// 0, and a value beyond the 32-bit range stops at its limit.
+int32_t intValue(const std::string& text);
+
 // A round's target: steps + (random mod steps * 4) on unsigned values, so it
 // lies from steps to 5 * steps - 1. Steps below 1 give steps itself.
 int32_t drawTarget(int32_t steps);

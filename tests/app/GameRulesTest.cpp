@@ -269,6 +269,27 @@ TEST_F(GameRulesTest, StopwatchAddsInDoubleAndStoresFloat)
     EXPECT_EQ(GameRules::pairTime({ 1.0f, 1.0f }), 0.0f);
 }
 
+TEST_F(GameRulesTest, TextsReadAsIntegers)
+{
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
+    const Case cases[] = {
+        { "22", 22 },
+        { "0", 0 },
+        { "+119", 119 },
+        { "-30", -30 },
+        { "  7x", 7 },
+        { "", 0 },
+        { "MP", 0 },
+        { "99999999999", INT_MAX },
+        { "-99999999999", INT_MIN },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameRules::intValue(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST_F(GameRulesTest, SpawnTestsDrawOnlyWhenTheFirstPasses)
 {
     struct Case {

@@ -1,0 +1,208 @@
+#include "FlipsideViewController.h"
+
+#include "GameRules.h"
+#include "GameSettings.h"
+#include "Sound.h"
+#include "kit/Button.h"
+#include "kit/Image.h"
+#include "kit/Label.h"
+#include "kit/Timer.h"
+
+namespace {
+
+bool shows(const kit::Button& cell, const char* imageName)
+{
+    return cell.backgroundImage(kit::Button::State::Normal) == kit::Image::named(imageName);
+}
+
+}
+
+void FlipsideViewController::showPickedLook(kit::Button* cell)
+{
+    cell->setBackgroundImage(kit::Image::named("buttonPressed.png"));
+    cell->setTitleColor(kit::Color::white());
+}
+
+void FlipsideViewController::putBackInPlay(kit::Button* cell)
+{
+    if (s_mathPower) {
+        cell->setTitleColor(mathPowerTitleColour());
+        cell->setBackgroundImage(kit::Image::named("buttonMathPower.png"));
+    } else {
+        cell->setTitleColor(kit::Color::white());
+        cell->setBackgroundImage(kit::Image::named("button.png"));
+    }
+}
+
+void FlipsideViewController::buttonPressed(kit::Button* sender)
+{
+    Sound().play("click");
+    if (!sender || !m_interfaceView)
+        return;
+    auto* cell = dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(sender->tag()));
+    if (!cell)
+        return;
+    setLastClicked(cell);
+    showPickedLook(cell);
+
+    if (sender->currentTitle().empty())
+        return;
+
+    if (checkArrayFor(sender->tag())) {
+        // The picked number tapped again: every pick is cancelled, at no cost.
+        clearSelected();
+        parseTaskLabel();
+        touchFeedbackOn(lastClicked(), std::nullopt);
+        return;
+    }
+
+    m_selectedButtons.push_back({ sender->tag(), GameRules::intValue(sender->title()), s_constantCount });
+    parseTaskLabel();
+    checkButtons();
+}
+
+bool FlipsideViewController::checkArrayFor(int32_t tag) const
+{
+    for (const auto& entry : m_selectedButtons) {
+        if (entry.tag == tag)
+            return true;
+    }
+    return false;
+}
+
+void FlipsideViewController::clearSelected()
+{
+    for (const auto& entry : m_selectedButtons) {
+        if (auto* cell
+            = m_interfaceView ? dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(entry.tag)) : nullptr)
+            putBackInPlay(cell);
+    }
+    m_selectedButtons.clear();
+}
+
+void FlipsideViewController::checkButtons()
+{
+    std::optional<std::string> feedback = std::string();
+    if (static_cast<int64_t>(m_selectedButtons.size()) == settings()->noNos()) {
+        std::vector<int32_t> values;
+        std::vector<float> times;
+        for (const auto& entry : m_selectedButtons) {
+            values.push_back(entry.value);
+            times.push_back(entry.pressedTime);
+        }
+        bool correct = GameRules::pairResult(values, s_mathType) == m_total;
+
+        for (const auto& entry : m_selectedButtons) {
+            auto* cell
+                = m_interfaceView ? dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(entry.tag)) : nullptr;
+            if (!cell)
+                continue;
+            if (correct) {
+                auto matched = kit::Image::named("buttonDeactivated.png");
+                cell->setTitle("");
+                cell->setBackgroundImage(matched);
+                cell->setBackgroundImage(matched, kit::Button::State::Highlighted);
+                cell->removeAction("buttonPressed");
+            } else {
+                putBackInPlay(cell);
+            }
+        }
+        float d = GameRules::pairTime(times);
+        m_selectedButtons.clear();
+
+        if (correct) {
+            if (s_fastestPair > d || s_fastestPair == 0)
+                s_fastestPair = d;
+            m_pairsFound = GameRules::saturatingAdd(m_pairsFound, 1);
+            m_multiplier = GameRules::raisedMultiplier(m_multiplier, s_mathPower);
+            parseMultiplier();
+            int32_t points = scoreCalc(100);
+            feedback = "+" + std::to_string(points);
+            incrementScore(points);
+            adjustTime(settings()->perIncrement());
+            Sound().play("correct");
+            s_correctPairs = GameRules::saturatingAdd(s_correctPairs, 1);
+        } else {
+            feedback = "-30";
+            decrementScore(30);
+            adjustTime(-1);
+            Sound().play("incorrect");
+            s_incorrectPairs = GameRules::saturatingAdd(s_incorrectPairs, 1);
+        }
+
+        // Each clear-up fires once; one still waiting from an earlier pair
+        // is replaced here without being stopped.
+        m_clearUpTimer = scheduleTimer(1.5, false, &FlipsideViewController::parseTaskLabel);
+
+        if (m_pairsFound == GameRules::pairsPerRound(m_gridSize, settings()->noNos()))
+            endGame();
+    }
+    touchFeedbackOn(lastClicked(), feedback);
+}
+
+void FlipsideViewController::disableAllButtons()
+{
+    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
+    auto dead = kit::Image::named("dead.png");
+    for (int32_t k = 0; k < cells; ++k) {
+        kit::Button* cell = cellAt(k);
+        if (!cell)
+            continue;
+        cell->removeAction("buttonPressed");
+        if (shows(*cell, "button.png") || shows(*cell, "buttonPressed.png") || shows(*cell, "buttonMathPower.png")
+            || shows(*cell, "hint.png")) {
+            decrementScore(30);
+            s_incorrectPairs = GameRules::saturatingAdd(s_incorrectPairs, 1);
+            cell->setBackgroundImage(dead);
+            cell->setBackgroundImage(dead, kit::Button::State::Highlighted);
+        }
+    }
+}
+
+int32_t FlipsideViewController::scoreCalc(int32_t base) const
+{
+    return GameRules::scoreCalc(base, m_timeStart, settings()->difficultyExtra(), m_multiplier);
+}
+
+void FlipsideViewController::incrementScore(int32_t points)
+{
+    m_totalScore = GameRules::saturatingAdd(m_totalScore, points);
+    displayScore();
+}
+
+void FlipsideViewController::decrementScore(int32_t points)
+{
+    m_totalScore = GameRules::decreasedScore(m_totalScore, points);
+    m_multiplier = 1;
+    parseMultiplier();
+    displayScore();
+}
+
+void FlipsideViewController::displayScore()
+{
+    if (m_scoreLbl)
+        m_scoreLbl->setText(std::to_string(m_totalScore));
+}
+
+void FlipsideViewController::parseMultiplier()
+{
+    if (m_multiplierLbl)
+        m_multiplierLbl->setText("x " + std::to_string(m_multiplier));
+}
+
+void FlipsideViewController::displayRound()
+{
+    if (m_roundLbl)
+        m_roundLbl->setText(GameRules::roundLabelText(m_currentRound, m_noRounds));
+}
+
+void FlipsideViewController::touchFeedbackOn(kit::Button* cell, std::optional<std::string> text)
+{
+    if (!cell || !m_gridView)
+        return;
+    kit::Rect grid = m_gridView->frame();
+    kit::Rect b = cell->frame();
+    float x = (grid.x() + b.x()) + (0.5f * b.width() - 20.0f);
+    float y = (grid.y() + b.y()) + (0.5f * b.height() - 20.0f);
+    touchCircleAnimateWithX(x, y, std::move(text));
+}

@@ -1,0 +1,221 @@
+#include "FlipsideViewController.h"
+
+#include "BrelvinAppDelegate.h"
+#include "GameRules.h"
+#include "Sound.h"
+#include "kit/Button.h"
+#include "kit/Image.h"
+#include "kit/Timer.h"
+
+namespace {
+
+bool shows(const kit::Button& cell, const char* imageName)
+{
+    return cell.backgroundImage(kit::Button::State::Normal) == kit::Image::named(imageName);
+}
+
+struct Candidate {
+    kit::Button* cell;
+    int32_t value;
+};
+
+}
+
+void FlipsideViewController::populatePowerUps()
+{
+    for (auto& kind : powerUpKinds())
+        m_powerUps.push_back(std::move(kind));
+}
+
+void FlipsideViewController::rePopPowerups()
+{
+    m_powerUps.clear();
+    populatePowerUps();
+}
+
+int32_t FlipsideViewController::choosePowerUp()
+{
+    uint32_t r = kit::Random::next();
+    if (m_powerUps.empty())
+        return 0;
+    return static_cast<int32_t>(r % static_cast<uint32_t>(m_powerUps.size()));
+}
+
+kit::Button* FlipsideViewController::selectInactiveButton()
+{
+    std::vector<kit::Button*> inactive;
+    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
+    for (int32_t k = 0; k < cells; ++k) {
+        kit::Button* cell = cellAt(k);
+        if (cell && shows(*cell, "buttonDeactivated.png"))
+            inactive.push_back(cell);
+    }
+    if (inactive.empty())
+        return nullptr;
+    return inactive[kit::Random::next() % static_cast<uint32_t>(inactive.size())];
+}
+
+void FlipsideViewController::addPowerUp(kit::Button* button)
+{
+    if (!button)
+        return;
+    m_onScreenPowerUps.push_back({ std::static_pointer_cast<kit::Button>(button->sharedFromThis()), m_timeStart });
+}
+
+void FlipsideViewController::placePowerUp()
+{
+    kit::Button* cell = selectInactiveButton();
+    // Drawn whether or not a cell was found.
+    uint32_t r = kit::Random::next();
+    if (!cell || m_powerUps.empty())
+        return;
+    const PowerUpKind& kind = m_powerUps[static_cast<size_t>(choosePowerUp())];
+    std::string base = GameRules::showsQuestionMark(r) ? "powerUpQuestionMark" : kind.image;
+    cell->setBackgroundImage(kit::Image::named(base + ".png"));
+    cell->setBackgroundImage(kit::Image::named("buttonDeactivated.png"), kit::Button::State::Highlighted);
+    cell->setTitle(kind.identifier);
+    cell->setTitleColor(kit::Color::clear());
+    cell->addAction("powerUpPressed", actionNamed("powerUpPressed"));
+    addPowerUp(cell);
+}
+
+void FlipsideViewController::turnOffPowerUp(kit::Button* button)
+{
+    if (!button)
+        return;
+    auto emptied = kit::Image::named("buttonDeactivated.png");
+    button->setBackgroundImage(emptied);
+    button->setBackgroundImage(emptied, kit::Button::State::Highlighted);
+    button->removeAction("powerUpPressed");
+    button->setTitle("");
+    for (auto it = m_onScreenPowerUps.begin(); it != m_onScreenPowerUps.end(); ++it) {
+        if (it->button.get() == button) {
+            m_onScreenPowerUps.erase(it);
+            break;
+        }
+    }
+}
+
+void FlipsideViewController::powerUpPressed(kit::Button* sender)
+{
+    Sound().play("click");
+    if (!sender)
+        return;
+    // Held across the effects: a time change may end the round, and the
+    // cell must still be there to be turned off.
+    auto cell = std::static_pointer_cast<kit::Button>(sender->sharedFromThis());
+    std::string identifier = cell->title();
+    auto award = [this](const char* id) {
+        if (m_mainDelegate)
+            m_mainDelegate->getAchievement(id);
+    };
+    if (identifier == "MP") {
+        Sound().play("powerUp");
+        award("450854");
+        startMathPower();
+    } else if (identifier == "TI") {
+        Sound().play("powerUp");
+        adjustTime(5);
+        award("450812");
+    } else if (identifier == "H") {
+        Sound().play("powerUp");
+        award("580862");
+        hintSearch();
+    } else if (identifier == "MR") {
+        Sound().play("powerDown");
+        award("450864");
+        m_multiplier = 1;
+        parseMultiplier();
+    } else if (identifier == "TD") {
+        Sound().play("powerDown");
+        award("450864");
+        adjustTime(-3);
+    }
+    turnOffPowerUp(cell.get());
+}
+
+void FlipsideViewController::startMathPower()
+{
+    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
+    auto mathPowerImage = kit::Image::named("buttonMathPower.png");
+    for (int32_t k = 0; k < cells; ++k) {
+        kit::Button* cell = cellAt(k);
+        if (cell && shows(*cell, "button.png")) {
+            cell->setBackgroundImage(mathPowerImage);
+            cell->setTitleColor(mathPowerTitleColour());
+        }
+    }
+    s_mathPower = true;
+    m_mathTimeLeft = GameRules::saturatingAdd(m_mathTimeLeft, 10);
+    m_multiplier = GameRules::doubledMultiplier(m_multiplier);
+    parseMultiplier();
+    stopTimer(m_mathPowerTimer);
+    m_mathPowerTimer = scheduleTimer(1.0, true, &FlipsideViewController::switchOffMathPower);
+}
+
+void FlipsideViewController::switchOffMathPower()
+{
+    m_mathTimeLeft = GameRules::saturatingAdd(m_mathTimeLeft, -1);
+    if (m_mathTimeLeft > 0)
+        return;
+    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
+    auto inPlay = kit::Image::named("button.png");
+    for (int32_t k = 0; k < cells; ++k) {
+        kit::Button* cell = cellAt(k);
+        if (cell && shows(*cell, "buttonMathPower.png")) {
+            cell->setTitleColor(kit::Color::white());
+            cell->setBackgroundImage(inPlay);
+        }
+    }
+    stopTimer(m_mathPowerTimer);
+    s_mathPower = false;
+    m_mathTimeLeft = 0;
+    m_multiplier = GameRules::halvedMultiplier(m_multiplier);
+    parseMultiplier();
+}
+
+void FlipsideViewController::hintSearch()
+{
+    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
+    auto hint = kit::Image::named("hint.png");
+    bool subtraction = s_mathType == GameRules::subtraction;
+    // Every pass ends the search or marks one more cell, so there are at
+    // most as many passes as cells.
+    for (int32_t pass = 0; pass <= cells; ++pass) {
+        std::vector<Candidate> candidates;
+        for (int32_t k = 0; k < cells; ++k) {
+            kit::Button* cell = cellAt(k);
+            if (cell
+                && (shows(*cell, "button.png") || shows(*cell, "buttonPressed.png")
+                    || shows(*cell, "buttonMathPower.png")))
+                candidates.push_back({ cell, GameRules::intValue(cell->title()) });
+        }
+        if (candidates.size() < 2)
+            return;
+        auto qualifies = [&](const Candidate& c) { return !subtraction || c.value >= m_total; };
+        bool any = false;
+        for (const auto& c : candidates)
+            any = any || qualifies(c);
+        if (!any)
+            return;
+        size_t index;
+        do
+            index = kit::Random::next() % static_cast<uint32_t>(candidates.size());
+        while (!qualifies(candidates[index]));
+
+        Candidate first = candidates[index];
+        first.cell->setBackgroundImage(hint);
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(index));
+        shuffle(candidates);
+        for (const auto& c : candidates) {
+            int64_t result = subtraction ? static_cast<int64_t>(first.value) - c.value
+                                         : static_cast<int64_t>(first.value) + c.value;
+            bool partner = (subtraction || s_mathType == GameRules::addition) && result == m_total;
+            if (partner) {
+                c.cell->setBackgroundImage(hint);
+                c.cell->setTitleColor(kit::Color::white());
+                return;
+            }
+        }
+    }
+}

@@ -1,0 +1,167 @@
+#include "FlipsideViewController.h"
+
+#include "BrelvinAppDelegate.h"
+#include "GameRules.h"
+#include "GameSettings.h"
+#include "kit/Animation.h"
+#include "kit/Timer.h"
+#include "kit/View.h"
+
+namespace {
+
+// Lay out subviews while animating; the curve is the default ease in, ease out.
+constexpr int layoutSubviews = 1;
+
+}
+
+void FlipsideViewController::newGame()
+{
+    int32_t steps = settings()->steps();
+    parseMultiplier();
+    rePopPowerups();
+    m_total = GameRules::drawTarget(steps);
+    m_pairsFound = 0;
+    m_selectedButtons.clear();
+    m_timeStart = m_maxTime;
+    m_currentRound = GameRules::saturatingAdd(m_currentRound, 1);
+    m_onScreenPowerUps.clear();
+    s_highestTime = settings()->totalTime();
+
+    if (m_currentRound > m_noRounds) {
+        // Played through: the last grid stays where its slide-out left it.
+        completelyEndGame(true);
+        return;
+    }
+
+    m_roundOver = false;
+    unloadGrid();
+    displayRound();
+    drawGrid(m_gridSize);
+    countDown();
+    parseTaskLabel();
+}
+
+void FlipsideViewController::endGame()
+{
+    if (m_roundOver)
+        return;
+    m_roundOver = true;
+    disableAllButtons();
+    switchGames();
+}
+
+void FlipsideViewController::switchGames()
+{
+    bool allFound = m_pairsFound == GameRules::pairsPerRound(m_gridSize, settings()->noNos());
+    if (!allFound && m_timeStart > 0)
+        return;
+    if (!m_gridView)
+        return;
+
+    std::weak_ptr<kit::Object> weak = weakSelf();
+    kit::View* grid = m_gridView.get();
+    kit::animate(
+        0.3, 0.3, layoutSubviews,
+        [grid] {
+            grid->setAlpha(0);
+            grid->setTransform(grid->transform().translatedBy(-grid->bounds().width(), 0));
+        },
+        [weak](bool) {
+            if (auto self = weak.lock())
+                static_cast<FlipsideViewController*>(self.get())->roundDidSlideOut();
+        });
+}
+
+void FlipsideViewController::roundDidSlideOut()
+{
+    newGame();
+    if (s_incorrectPairs == 0 && m_mainDelegate)
+        m_mainDelegate->getAchievement("450744");
+
+    if (m_currentRound > m_noRounds) {
+        if (s_incorrectPairs == 0 && m_mainDelegate)
+            m_mainDelegate->getAchievement("450844");
+        // A play screen builds its panel at most once.
+        if (!m_gameOverView)
+            drawGameOverView();
+        slideInGameOverView();
+        return;
+    }
+
+    if (!m_gridView || !m_interfaceView)
+        return;
+    // The next grid waits just beyond the right edge. Its transform starts
+    // afresh each round, so a long game's offsets never grow.
+    kit::View* grid = m_gridView.get();
+    kit::Rect frame = grid->frame();
+    grid->setTransform(kit::AffineTransform::identity());
+    grid->setFrame(kit::Rect(m_interfaceView->frame().width(), frame.y(), frame.width(), frame.height()));
+    grid->setAlpha(0);
+    float d = 0.5f * m_interfaceView->frame().width() - 0.5f * grid->frame().width() - grid->frame().x();
+    kit::animate(0.3, 0, layoutSubviews, [grid, d] {
+        grid->setAlpha(1);
+        grid->setTransform(grid->transform().translatedBy(d, 0));
+    });
+}
+
+void FlipsideViewController::slideInGameOverView()
+{
+    if (!m_gameOverView)
+        return;
+    kit::View* panel = m_gameOverView.get();
+    float width = view()->frame().width();
+    kit::animate(
+        0.3, 0, layoutSubviews,
+        [panel, width] {
+            panel->setAlpha(1);
+            panel->setTransform(panel->transform().translatedBy(-width, 0));
+        },
+        [panel = std::weak_ptr<kit::View>(m_gameOverView)](bool) {
+            auto shown = panel.lock();
+            if (!shown)
+                return;
+            kit::View* background = shown->viewWithTag(1);
+            if (!background)
+                return;
+            kit::animate(1.0, 0.5, layoutSubviews, [background] { background->setAlpha(1); });
+        });
+}
+
+void FlipsideViewController::unloadGrid()
+{
+    if (!m_gridView)
+        return;
+    auto cells = m_gridView->subviews();
+    for (const auto& cell : cells)
+        cell->removeFromSuperview();
+}
+
+void FlipsideViewController::completelyEndGame(bool finished)
+{
+    s_mathPower = false;
+    stopTimer(m_mathPowerTimer);
+    stopTimer(m_clock);
+    stopTimer(m_constantTimer);
+
+    if (finished) {
+        const auto& code = settings()->highscoreCode();
+        // "Unending" has the empty text and submits nothing; with no
+        // leaderboard at all there is nothing to submit to either.
+        if (code && !code->empty() && m_mainDelegate)
+            m_mainDelegate->saveHighScore(m_totalScore);
+        if (m_interfaceView) {
+            kit::View* playing = m_interfaceView.get();
+            kit::animate(0.5, 0.3, layoutSubviews, [playing] { playing->setAlpha(0); });
+        }
+        return;
+    }
+
+    if (m_delegate)
+        m_delegate->flipsideViewControllerDidFinish(this);
+    if (m_gameOverView) {
+        auto parts = m_gameOverView->subviews();
+        for (const auto& part : parts)
+            part->removeFromSuperview();
+        m_gameOverView->removeFromSuperview();
+    }
+}

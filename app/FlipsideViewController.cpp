@@ -1,0 +1,223 @@
+#include "FlipsideViewController.h"
+
+#include "ApplicationStorage.h"
+#include "BrelvinAppDelegate.h"
+#include "GameRules.h"
+#include "GraphView.h"
+#include "kit/Button.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/Timer.h"
+#include "kit/View.h"
+
+// Shared by every play screen of the process; only one is shown at a time.
+bool FlipsideViewController::s_mathPower = false;
+int32_t FlipsideViewController::s_correctPairs = 0;
+int32_t FlipsideViewController::s_incorrectPairs = 0;
+int32_t FlipsideViewController::s_mathType = 0;
+float FlipsideViewController::s_fastestPair = 0;
+float FlipsideViewController::s_constantCount = 0;
+bool FlipsideViewController::s_isNegative = false;
+int32_t FlipsideViewController::s_highestTime = 0;
+std::weak_ptr<kit::Button> FlipsideViewController::s_lastClicked;
+
+namespace {
+
+using Handler = void (*)(FlipsideViewController&, kit::Object*);
+
+struct NamedAction {
+    std::string_view name;
+    Handler handler;
+};
+
+kit::Button* asButton(kit::Object* sender) { return dynamic_cast<kit::Button*>(sender); }
+
+// The screen's one action table: the interface description, the grid's
+// cells and the game-over panel all connect through it by name.
+constexpr NamedAction actionTable[] = {
+    { "done", [](FlipsideViewController& s, kit::Object* sender) { s.done(sender); } },
+    { "showMenu", [](FlipsideViewController& s, kit::Object*) { s.showMenu(); } },
+    { "buttonPressed", [](FlipsideViewController& s, kit::Object* sender) { s.buttonPressed(asButton(sender)); } },
+    { "powerUpPressed", [](FlipsideViewController& s, kit::Object* sender) { s.powerUpPressed(asButton(sender)); } },
+    { "mainMenu", [](FlipsideViewController& s, kit::Object*) { s.mainMenu(); } },
+    { "openGameNetwork", [](FlipsideViewController& s, kit::Object*) { s.openGameNetwork(); } },
+};
+
+template<typename T> bool connect(std::shared_ptr<T>& field, const std::shared_ptr<kit::Object>& value)
+{
+    auto typed = std::dynamic_pointer_cast<T>(value);
+    if (!typed)
+        return false;
+    field = std::move(typed);
+    return true;
+}
+
+}
+
+FlipsideViewController::FlipsideViewController(std::string interfaceName)
+    : kit::ViewController(std::move(interfaceName))
+{
+}
+
+FlipsideViewController::~FlipsideViewController()
+{
+    // Timers hold the screen weakly and never fire into it once it is gone;
+    // invalidating them lets the run loop drop them at once.
+    for (auto* timer : { &m_clock, &m_mathPowerTimer, &m_clearUpTimer, &m_constantTimer, &m_touchCircleTimer }) {
+        if (*timer)
+            (*timer)->invalidate();
+    }
+    m_circle.reset();
+    m_circleHolder.reset();
+    m_scoreLbl.reset();
+    m_roundLbl.reset();
+    m_timeLbl.reset();
+    m_multiplierLbl.reset();
+    m_numberOne.reset();
+    m_numberTwo.reset();
+    m_lightBox.reset();
+    m_gridView.reset();
+    m_gameOverView.reset();
+    m_interfaceView.reset();
+    m_numberOneLbl.reset();
+    m_numberTwoLbl.reset();
+    m_mathTypeLbl.reset();
+    m_equalsLbl.reset();
+    m_selectedButtons.clear();
+    m_powerUps.clear();
+    m_onScreenPowerUps.clear();
+    m_clock.reset();
+    m_mathPowerTimer.reset();
+    m_clearUpTimer.reset();
+    m_constantTimer.reset();
+    m_touchCircle.reset();
+    m_touchCircleImage.reset();
+    m_touchCircleTimer.reset();
+    m_touchCircleLabel.reset();
+}
+
+void FlipsideViewController::setLastClicked(kit::Button* button)
+{
+    if (!button) {
+        s_lastClicked.reset();
+        return;
+    }
+    s_lastClicked = std::static_pointer_cast<kit::Button>(button->sharedFromThis());
+}
+
+bool FlipsideViewController::setOutlet(std::string_view name, const std::shared_ptr<kit::Object>& value)
+{
+    if (name == "interfaceView")
+        return connect(m_interfaceView, value);
+    if (name == "scoreLbl")
+        return connect(m_scoreLbl, value);
+    if (name == "roundLbl")
+        return connect(m_roundLbl, value);
+    if (name == "timeLbl")
+        return connect(m_timeLbl, value);
+    if (name == "multiplierLbl")
+        return connect(m_multiplierLbl, value);
+    if (name == "numberOneLbl")
+        return connect(m_numberOneLbl, value);
+    if (name == "numberTwoLbl")
+        return connect(m_numberTwoLbl, value);
+    if (name == "mathTypeLbl")
+        return connect(m_mathTypeLbl, value);
+    if (name == "equalsLbl")
+        return connect(m_equalsLbl, value);
+    if (name == "numberOne")
+        return connect(m_numberOne, value);
+    if (name == "numberTwo")
+        return connect(m_numberTwo, value);
+    return kit::ViewController::setOutlet(name, value);
+}
+
+kit::Action FlipsideViewController::actionNamed(std::string_view name)
+{
+    for (const auto& entry : actionTable) {
+        if (entry.name != name)
+            continue;
+        Handler handler = entry.handler;
+        return [weak = weakSelf(), handler](kit::Object* sender) {
+            // Held for the whole action: leaving the game dismisses the screen.
+            auto self = weak.lock();
+            if (self)
+                handler(static_cast<FlipsideViewController&>(*self), sender);
+        };
+    }
+    return kit::ViewController::actionNamed(name);
+}
+
+std::shared_ptr<kit::Timer> FlipsideViewController::scheduleTimer(
+    double interval, bool repeats, void (FlipsideViewController::*tick)())
+{
+    std::weak_ptr<kit::Object> weak = weakSelf();
+    return kit::Timer::scheduled(interval, repeats, weak, [weak, tick] {
+        auto self = weak.lock();
+        if (self)
+            (static_cast<FlipsideViewController*>(self.get())->*tick)();
+    });
+}
+
+void FlipsideViewController::stopTimer(const std::shared_ptr<kit::Timer>& timer)
+{
+    if (timer)
+        timer->setFireDate(kit::Timer::distantFuture());
+}
+
+GameSettings* FlipsideViewController::settings() const
+{
+    ApplicationStorage* storage = m_applicationStorage ? m_applicationStorage : ApplicationStorage::sharedStorage();
+    return storage->gameSettings();
+}
+
+kit::Button* FlipsideViewController::cellAt(int32_t k) const
+{
+    if (!m_interfaceView)
+        return nullptr;
+    return dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(100 + k));
+}
+
+void FlipsideViewController::viewDidLoad()
+{
+    kit::ViewController::viewDidLoad();
+    m_mainDelegate = BrelvinAppDelegate::shared();
+    m_applicationStorage = ApplicationStorage::sharedStorage();
+    m_selectedButtons = {};
+    m_powerUps = {};
+    m_onScreenPowerUps = {};
+    m_multiplier = 1;
+    m_currentRound = 0;
+    m_gridSize = settings()->gridSize();
+    m_maxTime = settings()->totalTime();
+    m_noRounds = settings()->noRounds();
+    m_timeStart = m_maxTime;
+    m_mathTimeLeft = 0;
+    s_highestTime = settings()->totalTime();
+    s_correctPairs = 0;
+    s_incorrectPairs = 0;
+    s_fastestPair = 0;
+    s_constantCount = 0;
+    m_constantTimer = scheduleTimer(0.0166, true, &FlipsideViewController::detectionTimer);
+    m_onScreenPowerUps.clear();
+    populatePowerUps();
+    parseTime();
+    createGridView();
+    sizeGridView();
+    createTaskLabel();
+    drawTouchCircle();
+    newGame();
+}
+
+void FlipsideViewController::viewDidUnload() { }
+
+void FlipsideViewController::didReceiveMemoryWarning() { kit::ViewController::didReceiveMemoryWarning(); }
+
+// Sixty times a second for the whole game: one addition, nothing allocated.
+void FlipsideViewController::detectionTimer() { s_constantCount = GameRules::stopwatchTick(s_constantCount); }
+
+void FlipsideViewController::done(kit::Object*)
+{
+    if (m_delegate)
+        m_delegate->flipsideViewControllerDidFinish(this);
+}
