@@ -1,0 +1,260 @@
+#include "app/ApplicationStorage.h"
+#include "app/BrelvinAppDelegate.h"
+#include "app/MainViewController.h"
+#include "backend/headless/Harness.h"
+#include "kit/Log.h"
+#include "kit/Paths.h"
+#include "kit/RunLoop.h"
+#include "kit/Window.h"
+#include "network/GameNetworkClient.h"
+#include "network/GameNetworkStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Everything the delegate says to the client and to the log, in order.
+class Recorder {
+public:
+    Recorder()
+    {
+        GameNetworkClient::setCallObserver([this](const std::string& call) {
+            events.push_back("client " + call);
+            if (onCall)
+                onCall(call);
+        });
+        kit::Log::setSink([this](const std::string& line) { events.push_back("log " + line); });
+    }
+    ~Recorder()
+    {
+        GameNetworkClient::setCallObserver({});
+        kit::Log::setSink({});
+    }
+    std::vector<std::string> calls(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const auto& event : events)
+            if (event.rfind(prefix, 0) == 0)
+                found.push_back(event);
+        return found;
+    }
+
+    std::vector<std::string> events;
+    std::function<void(const std::string&)> onCall;
+};
+
+// A menu that notes, when it loads, what launch has done so far.
+class ObservingMenu : public MainViewController {
+public:
+    void viewDidLoad() override
+    {
+        previousScoreAtLoad = ApplicationStorage::sharedStorage()->gameSettings()->previousScore();
+        windowWasKeyAtLoad = window && window->isKeyWindow();
+        MainViewController::viewDidLoad();
+    }
+    std::optional<GameStatistics> previousScoreAtLoad;
+    bool windowWasKeyAtLoad { true };
+    kit::Window* window { nullptr };
+};
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ApplicationStorage::sharedStorage()->resetForTesting();
+        GameNetworkClient::shutdownForTesting();
+        delegate = std::make_shared<BrelvinAppDelegate>();
+        window = std::make_shared<kit::Window>(kit::Rect(0, 0, 320, 480));
+        menu = std::make_shared<ObservingMenu>();
+        menu->window = window.get();
+        ASSERT_TRUE(menu->setOutlet("menuView", std::make_shared<kit::View>(kit::Rect(0, 0, 320, 480))));
+        ASSERT_TRUE(delegate->setOutlet("window", window));
+        ASSERT_TRUE(delegate->setOutlet("mainViewController", menu));
+    }
+    void TearDown() override
+    {
+        GameNetworkClient::shutdownForTesting();
+        ApplicationStorage::sharedStorage()->resetForTesting();
+    }
+
+    GameSettings& settings() { return *ApplicationStorage::sharedStorage()->gameSettings(); }
+    std::string dataFile() const { return GameSettings::dataFilePath("quillixData"); }
+
+    backend::Harness harness; // temporary documents folder, headless platform
+    std::shared_ptr<BrelvinAppDelegate> delegate;
+    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<ObservingMenu> menu;
+};
+
+const GameStatistics lastGame { { "speed", 71.5f }, { "attention", 88 }, { "reaction", 42.25f } };
+
+}
+
+TEST_F(AppDelegateTest, OutletsAcceptOnlyTheirKinds)
+{
+    EXPECT_FALSE(delegate->setOutlet("window", std::make_shared<kit::View>()));
+    EXPECT_FALSE(delegate->setOutlet("mainViewController", std::make_shared<kit::View>()));
+    EXPECT_FALSE(delegate->setOutlet("noSuchOutlet", window));
+    EXPECT_EQ(delegate->window(), window);
+    EXPECT_EQ(delegate->mainViewController(), menu);
+}
+
+TEST_F(AppDelegateTest, LaunchLoadsThenShowsTheMenuThenTheWindowThenStartsTheClient)
+{
+    // A data file from an earlier run.
+    settings().setPreviousScore(lastGame);
+    settings().saveData();
+    ASSERT_TRUE(std::filesystem::exists(dataFile()));
+    ApplicationStorage::sharedStorage()->resetForTesting();
+
+    Recorder recorder;
+    bool menuInWindowAtStart = false;
+    bool windowKeyAtStart = false;
+    recorder.onCall = [&](const std::string& call) {
+        if (call != "startService")
+            return;
+        menuInWindowAtStart = menu->isViewLoaded() && menu->view()->superview() == window.get();
+        windowKeyAtStart = kit::RunLoop::main().keyWindow() == window.get() && window->isKeyWindow();
+    };
+
+    EXPECT_TRUE(delegate->applicationDidFinishLaunching());
+
+    EXPECT_EQ(delegate->applicationStorage(), ApplicationStorage::sharedStorage());
+    EXPECT_EQ(menu->previousScoreAtLoad, std::optional<GameStatistics>(lastGame)) << "loaded before the menu";
+    EXPECT_FALSE(menu->windowWasKeyAtLoad) << "the menu is added before the window is shown";
+    EXPECT_TRUE(menuInWindowAtStart);
+    EXPECT_TRUE(windowKeyAtStart);
+    EXPECT_EQ(recorder.calls("client "), std::vector<std::string> { "client startService" });
+    // The menu took the delegate and the store when it loaded.
+    EXPECT_EQ(menu->applicationStorage(), ApplicationStorage::sharedStorage());
+    EXPECT_NE(menu->menuHolder(), nullptr);
+}
+
+TEST_F(AppDelegateTest, FirstLaunchWithoutADataFileKeepsTheDefaults)
+{
+    ASSERT_FALSE(std::filesystem::exists(dataFile()));
+    EXPECT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_EQ(settings().previousScore(), std::optional<GameStatistics>(GameStatistics {}));
+    EXPECT_TRUE(settings().soundOn());
+}
+
+TEST_F(AppDelegateTest, LifecycleNoticesAreForwardedOneEach)
+{
+    delegate->applicationDidFinishLaunching();
+    Recorder recorder;
+    delegate->applicationWillResignActive();
+    delegate->applicationDidEnterBackground();
+    delegate->applicationWillEnterForeground();
+    delegate->applicationDidBecomeActive();
+    EXPECT_EQ(recorder.calls("client "),
+        (std::vector<std::string> { "client notifyWillResignActive", "client notifyDidEnterBackground",
+            "client notifyWillEnterForeground", "client notifyDidBecomeActive" }));
+}
+
+TEST_F(AppDelegateTest, EnteringTheBackgroundTellsTheClientFirstThenWritesTheFile)
+{
+    delegate->applicationDidFinishLaunching();
+    settings().setPreviousScore(lastGame);
+
+    Recorder recorder;
+    bool fileExistedAtNotice = true;
+    recorder.onCall = [&](const std::string& call) {
+        if (call == "notifyDidEnterBackground")
+            fileExistedAtNotice = std::filesystem::exists(dataFile());
+    };
+    delegate->applicationDidEnterBackground();
+
+    EXPECT_FALSE(fileExistedAtNotice);
+    ASSERT_TRUE(std::filesystem::exists(dataFile()));
+    ApplicationStorage::sharedStorage()->resetForTesting();
+    settings().loadData();
+    EXPECT_EQ(settings().previousScore(), std::optional<GameStatistics>(lastGame));
+}
+
+TEST_F(AppDelegateTest, TerminatingOrAMemoryWarningSavesAndChangesNothing)
+{
+    delegate->applicationDidFinishLaunching();
+    settings().setPreviousScore(lastGame);
+    settings().setSoundOn(false);
+
+    Recorder recorder;
+    delegate->applicationDidReceiveMemoryWarning();
+    delegate->applicationWillTerminate();
+
+    EXPECT_FALSE(std::filesystem::exists(dataFile()));
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(settings().previousScore(), std::optional<GameStatistics>(lastGame));
+    EXPECT_FALSE(settings().soundOn());
+    EXPECT_EQ(delegate->window(), window);
+    EXPECT_EQ(delegate->mainViewController(), menu);
+}
+
+TEST_F(AppDelegateTest, ToggleSoundTwiceLeavesItAsItWas)
+{
+    for (bool start : { true, false }) {
+        settings().setSoundOn(start);
+        delegate->toggleSound();
+        EXPECT_EQ(settings().soundOn(), !start);
+        delegate->toggleSound();
+        EXPECT_EQ(settings().soundOn(), start);
+    }
+}
+
+TEST_F(AppDelegateTest, EveryAchievementCallLogsAndCallsTheClientAgain)
+{
+    Recorder recorder;
+    for (int i = 0; i < 3; ++i)
+        delegate->getAchievement("450744");
+    std::vector<std::string> once { "log Attempted to give achievement: 450744", "client awardAchievement" };
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.end(), once.begin(), once.end());
+    EXPECT_EQ(recorder.events, expected);
+}
+
+TEST_F(AppDelegateTest, HighScoreIsLoggedWithItsLeaderboardThenSubmitted)
+{
+    struct Case {
+        std::optional<std::string> leaderboard;
+        int32_t score;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "471354", 0, "Highscore of 0 given to leaderboard 471354" },
+        { "471384", 123456, "Highscore of 123456 given to leaderboard 471384" },
+        { "471364", INT32_MAX, "Highscore of 2147483647 given to leaderboard 471364" },
+        // The phone's log prints an absent text this way.
+        { std::nullopt, 5, "Highscore of 5 given to leaderboard (null)" },
+    };
+    for (const auto& c : cases) {
+        settings().setHighscoreCode(c.leaderboard);
+        Recorder recorder;
+        delegate->saveHighScore(c.score);
+        EXPECT_EQ(recorder.events, (std::vector<std::string> { std::string("log ") + c.line, "client postHighScore" }));
+    }
+
+    // What the service kept: each score unchanged under its leaderboard.
+    GameNetworkClient::shutdownForTesting();
+    network::GameNetworkStore store;
+    store.open(kit::Paths::documentsDirectory());
+    for (const auto& c : cases) {
+        if (!c.leaderboard)
+            continue;
+        auto scores = store.scoreHistory(*c.leaderboard);
+        ASSERT_EQ(scores.size(), 1u) << *c.leaderboard;
+        EXPECT_EQ(scores[0].score, c.score) << *c.leaderboard;
+    }
+    store.close();
+}
+
+TEST_F(AppDelegateTest, HighscoresOpensTheDashboard)
+{
+    delegate->applicationDidFinishLaunching();
+    Recorder recorder;
+    delegate->openGameNetwork();
+    EXPECT_EQ(recorder.calls("client "), std::vector<std::string> { "client presentDashboard" });
+}
