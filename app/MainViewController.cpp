@@ -101,9 +101,10 @@ kit::Action MainViewController::actionNamed(std::string_view name)
         { "showInfo:", [](MainViewController& menu, kit::Object* sender) { menu.showInfo(sender); } },
         { "back", [](MainViewController& menu, kit::Object*) { menu.back(); } },
     };
-    for (const auto& [actionName, operation] : table) {
-        if (actionName != name)
+    for (const auto& entry : table) {
+        if (entry.first != name)
             continue;
+        Operation operation = entry.second;
         // The menu may be gone by the time a button fires (it never is while
         // the program runs, but a button must not call into a dead screen).
         std::weak_ptr<kit::Object> weak = weakSelf();
