@@ -411,7 +411,7 @@ InterfaceLoader::Result InterfaceLoader::loadFromString(
                 Object* target = builder.findRaw(a.contains("target") ? text(a["target"], "action target") : "owner");
                 Action action = target->actionNamed(actionName);
                 if (!action) {
-                    Log::write("Interface description " + name + ": no action \"" + actionName + "\"");
+                    Log::format("Interface description %s: no action \"%s\"", name.c_str(), actionName.c_str());
                     continue;
                 }
                 // The button may outlive its target: after that the tap does nothing.
