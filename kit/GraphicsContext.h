@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-typedef struct _cairo cairo_t;
+#include <cairo.h>
 
 namespace kit {
 

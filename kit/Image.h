@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-typedef struct _cairo_surface cairo_surface_t;
+#include <cairo.h>
 
 namespace kit {
 

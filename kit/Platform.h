@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-typedef struct _cairo_surface cairo_surface_t;
+#include <cairo.h>
 
 namespace kit {
 

@@ -2,7 +2,7 @@
 
 #include "Geometry.h"
 
-typedef struct _cairo_surface cairo_surface_t;
+#include <cairo.h>
 
 namespace kit {
 

@@ -7,9 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include <SDL_gamecontroller.h>
+
 struct SDL_Window;
 struct SDL_Surface;
-struct _SDL_GameController;
 union SDL_Event;
 
 namespace backend {
@@ -85,7 +86,7 @@ private:
     double m_shakeStart { -1 };
     bool m_shakeNeedsFinalFrame { false };
     bool m_controllersInitialised { false };
-    _SDL_GameController* m_controller { nullptr };
+    SDL_GameController* m_controller { nullptr };
 };
 
 }
