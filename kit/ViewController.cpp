@@ -14,6 +14,8 @@ namespace {
 // A view squashed to this width factor is a hairline; zero would make the
 // transform singular.
 constexpr float folded = 0.001f;
+// How much of a screen shows when it is edge on.
+constexpr float turnedAwayShade = 0.55f;
 
 // Puts `to` where `from` is in `container`, folding `from` away and
 // unfolding `to` when animated; `done` runs once it is over.
@@ -44,22 +46,37 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
     std::weak_ptr<View> containerRef = weakContainer;
     AffineTransform fromTransform = from->transform();
     AffineTransform toTransform = to->transform();
+    float fromAlpha = from->alpha();
+    float toAlpha = to->alpha();
     double half = ViewController::flipDuration() / 2;
+    // A screen turned away from the viewer darkens: the black window shows
+    // through it as it folds.
     animate(
-        half, 0, AnimationOptionCurveEaseIn, [&] { from->setTransform(fromTransform.scaledBy(folded, 1)); },
-        [from, to, containerRef, fromTransform, toTransform, half, index, done = std::move(done)](bool) mutable {
+        half, 0, AnimationOptionCurveEaseIn,
+        [&] {
+            from->setTransform(fromTransform.scaledBy(folded, 1));
+            from->setAlpha(fromAlpha * turnedAwayShade);
+        },
+        [from, to, containerRef, fromTransform, toTransform, fromAlpha, toAlpha, half, index, done = std::move(done)](
+            bool) mutable {
             if (from->superview())
                 from->removeFromSuperview();
             from->setTransform(fromTransform);
+            from->setAlpha(fromAlpha);
             auto container = containerRef.lock();
             if (!container) {
                 done();
                 return;
             }
             to->setTransform(toTransform.scaledBy(folded, 1));
+            to->setAlpha(toAlpha * turnedAwayShade);
             container->insertSubview(to, std::min(index, container->subviews().size()));
             animate(
-                half, 0, AnimationOptionCurveEaseOut, [&] { to->setTransform(toTransform); },
+                half, 0, AnimationOptionCurveEaseOut,
+                [&] {
+                    to->setTransform(toTransform);
+                    to->setAlpha(toAlpha);
+                },
                 [done = std::move(done)](bool) { done(); });
         });
 }

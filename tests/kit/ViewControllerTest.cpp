@@ -147,11 +147,14 @@ TEST_F(ViewControllerTest, PresentationFlipsTheNewScreenInOverTheWindow)
     EXPECT_TRUE(onScreen(*panel));
     EXPECT_LT(panel->view()->presentation().transform.a, 1);
     EXPECT_EQ(root->view()->transform(), kit::AffineTransform {}) << "the folded screen gets its transform back";
+    harness.snapshot("kit-flip-unfolding");
 
     harness.advance(0.35);
     EXPECT_FALSE(root->isTransitioning());
     EXPECT_EQ(panel->view()->presentation().transform, kit::AffineTransform {});
     EXPECT_EQ(panel->view()->frame(), (Rect { 0, 0, 320, 480 }));
+    EXPECT_EQ(panel->view()->presentation().alpha, 1) << "the shading of the turn is gone";
+    EXPECT_EQ(root->view()->alpha(), 1);
     harness.snapshot("kit-presented-panel");
 }
 
