@@ -33,12 +33,12 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 // expanded size and the nesting before libplist sees the bytes.
 
 constexpr int maxPlistDepth = 64;
-constexpr uint64_t maxPlistNodes = 1 << 20;
 
 class BinaryPlistCheck {
 public:
-    explicit BinaryPlistCheck(std::span<const uint8_t> bytes)
+    BinaryPlistCheck(std::span<const uint8_t> bytes, uint64_t maxNodes)
         : m_bytes(bytes)
+        , m_maxNodes(maxNodes)
     {
     }
 
@@ -151,9 +151,9 @@ private:
         return add(nodes, own);
     }
 
-    static Error add(uint64_t& nodes, uint64_t more)
+    Error add(uint64_t& nodes, uint64_t more) const
     {
-        if (more > maxPlistNodes - nodes)
+        if (more > m_maxNodes - nodes)
             return Error::TooLarge;
         nodes += more;
         return Error::None;
@@ -213,6 +213,7 @@ private:
     }
 
     std::span<const uint8_t> m_bytes;
+    uint64_t m_maxNodes;
     uint8_t m_offsetSize { 0 };
     uint8_t m_refSize { 0 };
     uint64_t m_tableOffset { 0 };
@@ -253,8 +254,9 @@ enum class ClassKind {
 
 class ArchiveDecoder {
 public:
-    explicit ArchiveDecoder(plist_t objects)
-        : m_objects(objects)
+    ArchiveDecoder(plist_t objects, uint64_t maxValues)
+        : m_maxValues(maxValues)
+        , m_objects(objects)
         , m_count(plist_array_get_size(objects))
         , m_open(m_count, false)
     {
@@ -289,7 +291,7 @@ public:
             if (plist_get_node_type(items) != PLIST_ARRAY)
                 continue;
             for (uint32_t i = 0, n = plist_array_get_size(items); i < n; ++i)
-                total = std::min(total + measure(plist_array_get_item(items, i), depth + 1), tooMany);
+                total = std::min(total + measure(plist_array_get_item(items, i), depth + 1), m_maxValues + 1);
         }
         m_measured[index] = total;
         return total;
@@ -309,7 +311,7 @@ public:
             return fail(Error::Cycle);
         if (depth > KeyedArchive::maxDepth)
             return fail(Error::TooDeep);
-        if (m_decoded >= KeyedArchive::maxDecodedValues)
+        if (m_decoded >= m_maxValues)
             return fail(Error::TooLarge);
         ++m_decoded;
         m_open[index] = true;
@@ -445,8 +447,7 @@ private:
     }
 
     static constexpr uint64_t measuring = UINT64_MAX;
-    static constexpr uint64_t tooMany = KeyedArchive::maxDecodedValues + 1;
-
+    uint64_t m_maxValues;
     plist_t m_objects;
     uint32_t m_count;
     std::vector<bool> m_open;
@@ -693,7 +694,10 @@ KeyedArchive::Decoded KeyedArchive::decode(std::span<const uint8_t> bytes)
         return failure(Error::Empty);
     if (bytes.size() > maxInputSize)
         return failure(Error::TooLarge);
-    if (Error error = BinaryPlistCheck(bytes).run(); error != Error::None)
+    // Every reference takes at least a byte, so an archive without shared
+    // containers expands to fewer nodes than it has bytes.
+    uint64_t maxExpansion = std::min<uint64_t>(maxDecodedValues, 4 * bytes.size() + 1024);
+    if (Error error = BinaryPlistCheck(bytes, maxExpansion).run(); error != Error::None)
         return failure(error);
 
     plist_t parsed = nullptr;
@@ -729,11 +733,11 @@ KeyedArchive::Decoded KeyedArchive::decode(std::span<const uint8_t> bytes)
         std::free(key);
     }
 
-    ArchiveDecoder decoder(objects);
+    ArchiveDecoder decoder(objects, maxExpansion);
     uint64_t values = 0;
     for (const auto& [name, reference] : references)
         values += decoder.measure(reference, 1);
-    if (values > maxDecodedValues)
+    if (values > maxExpansion)
         return failure(Error::TooLarge);
 
     Decoded decoded;

@@ -146,8 +146,10 @@ public:
     static constexpr size_t maxInputSize = 1024 * 1024;
     // Nesting of archived objects (a dictionary in an array in ...).
     static constexpr int maxDepth = 200;
-    // Shared objects decode to copies; this bounds what a small file can
-    // ask for by referring to the same object from many places.
+    // Shared objects decode to copies, so a small file could ask for a huge
+    // graph by referring to the same object from many places. What a file
+    // may expand to is bounded by this and by four times its size (plus a
+    // little): more than any archive without shared containers needs.
     static constexpr size_t maxDecodedValues = 1 << 20;
 
     // Texts are written up to their first NUL character; invalid UTF-8 is

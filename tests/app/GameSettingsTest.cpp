@@ -163,7 +163,8 @@ TEST_F(GameSettingsFile, FirstLaunchHasAnEmptyRecordAndTheFirstSaveKeepsIt)
     GameSettings firstLaunch;
     firstLaunch.loadData();
     firstLaunch.saveData();
-    const KeyedArchive::Value* record = writtenData().find("previousScore");
+    KeyedArchive::Dictionary data = writtenData();
+    const KeyedArchive::Value* record = data.find("previousScore");
     ASSERT_TRUE(record);
     EXPECT_EQ(*record, KeyedArchive::Value(KeyedArchive::Dictionary {}));
     EXPECT_EQ(loadedRecord(), GameStatistics {});

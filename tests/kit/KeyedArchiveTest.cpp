@@ -159,6 +159,9 @@ TEST(KeyedArchive, RefusesDamagedAndHostileFiles)
         // A few hundred bytes that would expand to 2^40 values.
         { "doubling_archive.bin", Error::TooLarge },
         { "doubling_plist.bin", Error::TooLarge },
+        // 2^18 values: many more than a file of this size can hold unshared.
+        { "doubling_archive_moderate.bin", Error::TooLarge },
+        { "doubling_plist_moderate.bin", Error::TooLarge },
     };
     for (const auto& c : cases) {
         auto decoded = KeyedArchive::decode(fixture(c.file));
