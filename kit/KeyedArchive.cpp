@@ -121,13 +121,36 @@ private:
         return true;
     }
 
-    bool isText(uint64_t index) const
+    // A dictionary key must be a text without NUL characters: libplist
+    // asserts, and so aborts, when it meets a key whose length is not that
+    // of its C string.
+    bool isKey(uint64_t index) const
     {
         auto offset = objectOffset(index);
-        if (!offset)
+        uint64_t count = 0;
+        uint64_t start = 0;
+        if (!offset || !readCount(*offset, count, start))
             return false;
-        uint8_t type = m_bytes[*offset] >> 4;
-        return type == 0x5 || type == 0x6;
+        switch (m_bytes[*offset] >> 4) {
+        case 0x5:
+            if (!fits(start, count, 1))
+                return false;
+            for (uint64_t i = 0; i < count; ++i) {
+                if (m_bytes[start + i] == 0)
+                    return false;
+            }
+            return true;
+        case 0x6:
+            if (!fits(start, count, 2))
+                return false;
+            for (uint64_t i = 0; i < count; ++i) {
+                if (m_bytes[start + 2 * i] == 0 && m_bytes[start + 2 * i + 1] == 0)
+                    return false;
+            }
+            return true;
+        default:
+            return false;
+        }
     }
 
     Error visit(uint64_t index, int depth, uint64_t& nodes)
@@ -204,7 +227,7 @@ private:
     {
         for (uint64_t i = 0; i < count; ++i) {
             uint64_t child = readUnsigned(start + i * m_refSize, m_refSize);
-            if (child >= m_state.size() || (keys && !isText(child)))
+            if (child >= m_state.size() || (keys && !isKey(child)))
                 return Error::NotPropertyList;
             if (Error error = visit(child, depth + 1, nodes); error != Error::None)
                 return error;

@@ -234,8 +234,8 @@ TEST_F(GameSettingsFile, AFileThatCannotBeReadIsIgnoredUntilTheNextSave)
     };
     for (const char* file :
         { "xml_archive.plist", "not_keyed_archive.bin", "wrong_archiver.bin", "wrong_version.bin", "data_is_text.bin",
-            "record_is_array.bin", "record_is_null.bin", "cyclic.bin", "dangling_uid.bin", "unsupported_class.bin",
-            "key_not_text.bin", "too_deep.bin", "doubling_archive.bin", "doubling_plist.bin" })
+            "record_is_array.bin", "record_is_null.bin", "cyclic.bin", "dangling_uid.bin", "key_with_nul.bin",
+            "unsupported_class.bin", "key_not_text.bin", "too_deep.bin", "doubling_archive.bin", "doubling_plist.bin" })
         cases.push_back({ file, fixture(file) });
 
     for (const auto& c : cases) {

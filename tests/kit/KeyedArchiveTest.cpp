@@ -150,6 +150,7 @@ TEST(KeyedArchive, RefusesDamagedAndHostileFiles)
         { "wrong_version.bin", Error::NotKeyedArchive },
         { "objects_not_array.bin", Error::NotKeyedArchive },
         { "xml_archive.plist", Error::NotPropertyList },
+        { "key_with_nul.bin", Error::NotPropertyList },
         { "cyclic.bin", Error::Cycle },
         { "dangling_uid.bin", Error::BadReference },
         { "unsupported_class.bin", Error::UnsupportedClass },
