@@ -23,10 +23,11 @@ using kit::KeyedArchive;
 std::string systemError(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 // Reads the whole file, refusing anything larger than a keyed archive may be
-// so that a huge file is never read into memory.
+// so that a huge file is never read into memory. Opening does not wait: a
+// named pipe in place of the file would otherwise hold up the launch.
 std::optional<std::vector<uint8_t>> readFile(const std::string& path, size_t limit, std::string& error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "cannot be opened (" + systemError(errno) + ")";
         return std::nullopt;

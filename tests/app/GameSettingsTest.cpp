@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,6 +272,17 @@ TEST_F(GameSettingsFile, ADirectoryInPlaceOfTheFileIsIgnoredAndNotReplaced)
     EXPECT_TRUE(fs::is_directory(dataPath() / "inside"));
     // The temporary file went away with the failed rename.
     EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
+}
+
+TEST_F(GameSettingsFile, ANamedPipeInPlaceOfTheFileDoesNotHoldUpTheLaunch)
+{
+    fs::create_directories(m_documents);
+    ASSERT_EQ(::mkfifo(dataPath().c_str(), 0600), 0);
+    GameSettings settings;
+    settings.loadData();
+    EXPECT_EQ(settings.previousScore(), GameStatistics {});
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("Ignored the data file"), std::string::npos) << m_log[0];
 }
 
 TEST_F(GameSettingsFile, AFolderThatCannotBeMadeFailsTheSaveQuietly)
