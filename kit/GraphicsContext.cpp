@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <memory>
 #include <pango/pangocairo.h>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,8 +28,29 @@ class TextCache {
 public:
     static TextCache& shared()
     {
-        static TextCache cache;
-        return cache;
+        Holder& holder = holding();
+        if (holder.warmUp.joinable())
+            holder.warmUp.join();
+        if (!holder.cache)
+            holder.cache.reset(new TextCache);
+        return *holder.cache;
+    }
+
+    // Builds the cache on a thread of its own and has it load the system
+    // faces and lay out and draw a sample: reading the font configuration,
+    // matching the faces and rasterising the first glyphs then overlap the
+    // window's opening. The first use on the main thread waits for it; until
+    // then the main thread touches no Pango object.
+    static void prepare()
+    {
+        Holder& holder = holding();
+        if (holder.cache || holder.warmUp.joinable())
+            return;
+        holder.warmUp = std::thread([&holder] {
+            std::unique_ptr<TextCache> cache(new TextCache);
+            cache->warm();
+            holder.cache = std::move(cache);
+        });
     }
 
     PangoContext* context() const { return m_context; }
@@ -116,6 +139,36 @@ public:
 private:
     static constexpr size_t maximumLayouts = 256;
 
+    struct Holder {
+        std::unique_ptr<TextCache> cache;
+        std::thread warmUp;
+        ~Holder()
+        {
+            if (warmUp.joinable())
+                warmUp.join();
+        }
+    };
+    static Holder& holding()
+    {
+        static Holder instance;
+        return instance;
+    }
+
+    void warm()
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 64, 32);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        for (bool bold : { false, true }) {
+            Font font = bold ? Font::boldSystemFont(15) : Font::systemFont(20);
+            PangoLayout* layout = scratch("0123456789 Quillix", font, font.size, -1, 1);
+            cairo_move_to(cr, 0, 0);
+            pango_cairo_show_layout(cr, layout);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+
     struct FaceKey {
         std::string family;
         bool bold { false };
@@ -140,9 +193,13 @@ private:
         }
     };
 
+public:
     TextCache()
     {
-        m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        // A font map of our own rather than the thread's default one: the
+        // cache may be built on another thread than the one drawing.
+        m_fontMap = pango_cairo_font_map_new();
+        m_context = pango_font_map_create_context(m_fontMap);
         // Unhinted outlines and metrics: text lays out the same at 1x and 2x,
         // and grey antialiasing survives the window's scaling.
         cairo_font_options_t* options = cairo_font_options_create();
@@ -161,8 +218,10 @@ private:
         for (auto& face : m_faces)
             pango_font_description_free(face.second);
         g_object_unref(m_context);
+        g_object_unref(m_fontMap);
     }
 
+private:
     void clearLayouts()
     {
         for (auto& entry : m_layouts)
@@ -196,6 +255,7 @@ private:
         pango_layout_set_alignment(layout, pangoAlignment);
     }
 
+    PangoFontMap* m_fontMap { nullptr };
     PangoContext* m_context { nullptr };
     PangoLayout* m_scratch { nullptr };
     std::unordered_map<FaceKey, PangoFontDescription*, FaceHash> m_faces;
@@ -416,6 +476,8 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, float alph
     }
     cairo_restore(m_cr);
 }
+
+void GraphicsContext::prepareText() { TextCache::prepare(); }
 
 float GraphicsContext::fittingFontSize(const std::string& text, const Font& font, float width, float minimumSize)
 {

@@ -62,6 +62,9 @@ public:
     // The size at which the text fits width on one line: the font's own size
     // when it fits, otherwise smaller, but not below minimumSize (or
     // minimumShrinkSize when minimumSize is 0).
+    // Starts loading the fonts' configuration in the background, ahead of
+    // the first text drawn (a start-up nicety; drawing works without it).
+    static void prepareText();
     static float fittingFontSize(const std::string& text, const Font& font, float width, float minimumSize = 0);
 
     // The renderer draws every view straight onto the frame, not into a layer

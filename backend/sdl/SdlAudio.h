@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -7,12 +8,12 @@ struct Mix_Chunk;
 
 namespace backend {
 
-// Sound effects through SDL_mixer. The device opens on the first sound, so
-// that a game that never plays one starts without touching the audio
-// system; effects play on free channels and overlap.
+// Sound effects through SDL_mixer. The library and the device are loaded
+// and opened on the first sound, so that start-up does not pay for them;
+// effects play on free channels and overlap.
 class SdlAudio {
 public:
-    SdlAudio() = default;
+    SdlAudio();
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -33,7 +34,9 @@ private:
         Open,
         Failed
     };
+    struct Mixer;
     State m_state { State::Closed };
+    std::unique_ptr<Mixer> m_mixer;
     // nullptr: the file could not be loaded (not tried again).
     std::unordered_map<std::string, Mix_Chunk*> m_chunks;
 };

@@ -1,5 +1,6 @@
 #include "SdlPlatform.h"
 
+#include "kit/GraphicsContext.h"
 #include "kit/Log.h"
 
 #include <SDL.h>
@@ -42,6 +43,9 @@ bool cairoCompatible(const SDL_Surface* surface)
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create()
 {
+    // Pango reads the font configuration on a thread of its own: start it
+    // now, so that it is ready by the first frame.
+    kit::GraphicsContext::prepareText();
     // Software surfaces, not OpenGL: much faster to open and far smaller.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");

@@ -55,25 +55,27 @@ static int ignore_errors(Display* display, XErrorEvent* error)
     return 0;
 }
 
-/* More than two distinct pixel values in a sparse grid over the window. */
+/* More than two distinct pixel values along a few rows across the window.
+ * Reading whole windows back would keep the X server busy and slow down the
+ * very program being timed. */
 static int drawn(Display* display, Window window, int width, int height)
 {
-    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (!image)
-        return 0;
     unsigned long seen[3];
     int distinct = 0;
-    for (int y = 0; y < height && distinct < 3; y += 7) {
-        for (int x = 0; x < width && distinct < 3; x += 7) {
-            unsigned long p = XGetPixel(image, x, y) & 0xffffff;
+    for (int row = 1; row <= 7 && distinct < 3; ++row) {
+        XImage* image = XGetImage(display, window, 0, height * row / 8, width, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        for (int x = 0; x < width && distinct < 3; ++x) {
+            unsigned long p = XGetPixel(image, x, 0) & 0xffffff;
             int known = 0;
             for (int i = 0; i < distinct; ++i)
                 known |= seen[i] == p;
             if (!known)
                 seen[distinct++] = p;
         }
+        XDestroyImage(image);
     }
-    XDestroyImage(image);
     return distinct >= 3;
 }
 
@@ -161,7 +163,7 @@ int main(int argc, char** argv)
             }
         }
         if (frame < 0)
-            usleep(2000);
+            usleep(1000);
     }
     if (frame < 0) {
         fprintf(stderr, "first_frame: no frame within 10 s\n");
