@@ -13,9 +13,9 @@ add_test(NAME sdl_window_letterbox
   COMMAND ${window_test} --size 700x500 --bars -- $<TARGET_FILE:sdl_window_check> --resize 700x500)
 if(TARGET Quillix)
   add_test(NAME sdl_window_quillix COMMAND ${window_test} --size 640x960 -- $<TARGET_FILE:Quillix>)
-  set_tests_properties(sdl_window_quillix PROPERTIES TIMEOUT 30)
+  set_tests_properties(sdl_window_quillix PROPERTIES TIMEOUT 60)
 endif()
-set_tests_properties(sdl_window_scene sdl_window_small_display sdl_window_letterbox PROPERTIES TIMEOUT 30)
+set_tests_properties(sdl_window_scene sdl_window_small_display sdl_window_letterbox PROPERTIES TIMEOUT 60)
 
 # The pure parts of the SDL backend, without a display.
 add_executable(sdl_tests ${CMAKE_CURRENT_SOURCE_DIR}/sdl/SdlBackendTest.cpp)

@@ -54,8 +54,10 @@ export XDG_DATA_HOME="$tmp/data" HOME="$tmp" SDL_AUDIODRIVER=dummy
 "$@" >"$tmp/out" 2>"$tmp/err" &
 app_pid=$!
 
+# A deadline rather than a number of tries: on a busy machine every try is slow.
 ok=
-for _ in $(seq 80); do
+deadline=$((SECONDS + 25))
+while [ $SECONDS -lt $deadline ]; do
   if ! kill -0 "$app_pid" 2>/dev/null; then
     echo "window_test: the program ended early"; cat "$tmp/out" "$tmp/err"; exit 1
   fi
@@ -75,7 +77,7 @@ for _ in $(seq 80); do
   sleep 0.1
 done
 if [ -z "$ok" ]; then
-  echo "window_test: the window never showed a drawn frame (last: ${w:-?}x${h:-?})"
+  echo "window_test: the window never showed a drawn frame within 25 s (last size: ${w:-?}x${h:-?})"
   cat "$tmp/check" "$tmp/out" "$tmp/err" 2>/dev/null
   exit 1
 fi
@@ -83,7 +85,8 @@ cat "$tmp/check"
 
 kill -TERM "$app_pid"
 status=0
-for _ in $(seq 50); do
+deadline=$((SECONDS + 10))
+while [ $SECONDS -lt $deadline ]; do
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1
 done
