@@ -1,0 +1,331 @@
+#include "FlipsideFixture.h"
+
+namespace {
+
+class FlipsidePairs : public FlipsideFixture {
+protected:
+    // A "hard" round of the worked example: "-", target 17, score 400, x 3, 9 s left.
+    FlipsideViewController& workedExample()
+    {
+        usePreset("hard");
+        auto& s = start();
+        setNumbers({ 22, 5, 9, 30 });
+        s.setTotal(17);
+        FlipsideViewController::setMathType(1);
+        s.setTotalScore(400);
+        s.setMultiplier(3);
+        s.setTimeStart(9);
+        harness->platform().clearRecords();
+        return s;
+    }
+};
+
+TEST_F(FlipsidePairs, TheWorkedExample)
+{
+    auto& s = workedExample();
+    kit::Button* a = cellShowing(22);
+    kit::Button* b = cellShowing(5);
+
+    FlipsideViewController::setConstantCount(2.0f);
+    tap(a);
+    EXPECT_EQ(harness->soundNames(), std::vector<std::string> { "click" });
+    EXPECT_TRUE(shows(a, "buttonPressed.png"));
+    EXPECT_EQ(s.numberOneLbl()->text(), "22");
+    EXPECT_TRUE(s.numberOne()->isHidden());
+    EXPECT_FALSE(s.numberTwo()->isHidden());
+    EXPECT_EQ(s.touchCircleLabel()->text(), "");
+    EXPECT_EQ(s.clearUpTimer(), nullptr);
+    EXPECT_EQ(FlipsideViewController::lastClicked(), a);
+
+    FlipsideViewController::setConstantCount(2.75f);
+    tap(b);
+    for (kit::Button* matched : { a, b }) {
+        EXPECT_TRUE(shows(matched, "buttonDeactivated.png"));
+        EXPECT_TRUE(showsHighlighted(matched, "buttonDeactivated.png"));
+        EXPECT_EQ(matched->title(), "");
+        EXPECT_FALSE(matched->hasAction("buttonPressed"));
+    }
+    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.75f);
+    EXPECT_EQ(s.pairsFound(), 1);
+    EXPECT_EQ(s.multiplier(), 4);
+    EXPECT_EQ(s.multiplierLbl()->text(), "x 4");
+    EXPECT_EQ(s.totalScore(), 519);
+    EXPECT_EQ(s.scoreLbl()->text(), "519");
+    EXPECT_EQ(s.timeStart(), 11);
+    EXPECT_EQ(s.timeLbl()->text(), "11");
+    EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "correct" }));
+    EXPECT_EQ(FlipsideViewController::correctPairs(), 1);
+    EXPECT_EQ(s.touchCircleLabel()->text(), "+119");
+    EXPECT_EQ(FlipsideViewController::lastClicked(), b);
+    // The task line keeps both numbers until the clear-up.
+    EXPECT_EQ(s.numberOneLbl()->text(), "22");
+    EXPECT_EQ(s.numberTwoLbl()->text(), "5");
+    EXPECT_TRUE(s.selectedButtons().empty());
+    harness->advance(1.49);
+    EXPECT_EQ(s.numberTwoLbl()->text(), "5");
+    harness->advance(0.02);
+    EXPECT_EQ(s.numberOneLbl()->text(), "");
+    EXPECT_EQ(s.numberTwoLbl()->text(), "");
+    EXPECT_FALSE(s.numberOne()->isHidden());
+
+    // The clock ticked once in those 1.5 s.
+    s.setTimeStart(11);
+    kit::Button* c = cellShowing(9);
+    kit::Button* d = cellShowing(30);
+    harness->platform().clearRecords();
+    tap(c);
+    tap(d);
+    for (kit::Button* wrong : { c, d }) {
+        EXPECT_TRUE(shows(wrong, "button.png"));
+        EXPECT_EQ(wrong->titleColor(), kit::Color::white());
+        EXPECT_TRUE(wrong->hasAction("buttonPressed"));
+    }
+    EXPECT_EQ(c->title(), "9");
+    EXPECT_EQ(s.totalScore(), 489);
+    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.multiplierLbl()->text(), "x 1");
+    EXPECT_EQ(s.timeStart(), 10);
+    EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "incorrect" }));
+    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 1);
+    EXPECT_EQ(s.touchCircleLabel()->text(), "-30");
+    EXPECT_EQ(s.pairsFound(), 1);
+}
+
+TEST_F(FlipsidePairs, SubtractionJudgesByTapOrderAndPassesOverAFirstZero)
+{
+    struct Case {
+        int first, second;
+        bool correct;
+    };
+    const Case cases[] = {
+        { 13, 3, true },
+        { 3, 13, false },
+        { 0, 10, true },
+        { 10, 0, true },
+        { 12, 1, false },
+    };
+    usePreset("hard");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        auto& s = start();
+        setNumbers({ c.first, c.second });
+        s.setTotal(10);
+        FlipsideViewController::setMathType(1);
+        kit::Button* a = cellShowing(c.first);
+        kit::Button* b = cellShowing(c.second, c.first == c.second ? 1 : 0);
+        tap(a);
+        tap(b);
+        EXPECT_EQ(s.pairsFound(), c.correct ? 1 : 0);
+        EXPECT_EQ(FlipsideViewController::incorrectPairs(), c.correct ? 0 : 1);
+        dismiss();
+    }
+}
+
+TEST_F(FlipsidePairs, TappingThePickedNumberAgainCancelsAtNoCost)
+{
+    auto& s = workedExample();
+    kit::Button* a = cellShowing(22);
+    tap(a);
+    tap(a);
+    EXPECT_TRUE(shows(a, "button.png"));
+    EXPECT_TRUE(s.selectedButtons().empty());
+    EXPECT_EQ(s.numberOneLbl()->text(), "");
+    EXPECT_FALSE(s.numberOne()->isHidden());
+    EXPECT_EQ(s.totalScore(), 400);
+    EXPECT_EQ(s.multiplier(), 3);
+    EXPECT_EQ(s.timeStart(), 9);
+    EXPECT_EQ(s.clearUpTimer(), nullptr);
+    EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click" }));
+    // The feedback runs with no text, sinking.
+    EXPECT_EQ(s.touchCircleLabel()->text(), "");
+    EXPECT_TRUE(FlipsideViewController::isNegative());
+
+    // Under Math Power the cancelled pick returns in its look.
+    FlipsideViewController::setMathPower(true);
+    tap(a);
+    tap(a);
+    EXPECT_TRUE(shows(a, "buttonMathPower.png"));
+    EXPECT_EQ(a->titleColor(), FlipsideViewController::mathPowerTitleColour());
+}
+
+TEST_F(FlipsidePairs, MultiplierBoundsWithAndWithoutMathPower)
+{
+    struct Case {
+        int before;
+        bool mathPower;
+        int after;
+    };
+    const Case cases[] = { { 24, false, 25 }, { 24, true, 26 }, { 25, true, 25 }, { 26, false, 26 }, { 1, true, 3 } };
+    usePreset("easy");
+    for (const auto& c : cases) {
+        auto& s = start();
+        setNumbers({ 1, 2 });
+        s.setTotal(3);
+        s.setMultiplier(c.before);
+        FlipsideViewController::setMathPower(c.mathPower);
+        tap(cellShowing(1));
+        tap(cellShowing(2));
+        EXPECT_EQ(s.multiplier(), c.after) << c.before << (c.mathPower ? " under Math Power" : "");
+        FlipsideViewController::setMathPower(false);
+        dismiss();
+    }
+}
+
+TEST_F(FlipsidePairs, PointsTruncateAndTheScoreStopsAtZero)
+{
+    // Easy, 12 s left, x 2 before the pair: (100 + 24 + 50) * 3 / 8 = 65.
+    usePreset("easy");
+    auto& s = start();
+    setNumbers({ 1, 2, 4, 5 });
+    s.setTotal(3);
+    s.setTimeStart(12);
+    s.setMultiplier(2);
+    s.setTotalScore(20);
+    tap(cellShowing(1));
+    tap(cellShowing(2));
+    EXPECT_EQ(s.totalScore(), 85);
+    // A wrong pair with 20 points leaves 0, not -10.
+    s.setTotalScore(20);
+    tap(cellShowing(4));
+    tap(cellShowing(5));
+    EXPECT_EQ(s.totalScore(), 0);
+    EXPECT_EQ(s.scoreLbl()->text(), "0");
+    EXPECT_EQ(s.multiplier(), 1);
+}
+
+TEST_F(FlipsidePairs, FastestPairIgnoresAZeroAndKeepsTheShortest)
+{
+    usePreset("easy");
+    auto& s = start();
+    setNumbers({ 1, 2, 1, 2, 1, 2 });
+    s.setTotal(3);
+    // Two taps within one tick: a pair time of 0, which counts as none.
+    FlipsideViewController::setConstantCount(1.0f);
+    tap(cellShowing(1));
+    tap(cellShowing(2));
+    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.0f);
+    FlipsideViewController::setConstantCount(2.0f);
+    tap(cellShowing(1));
+    FlipsideViewController::setConstantCount(2.5f);
+    tap(cellShowing(2));
+    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.5f);
+    FlipsideViewController::setConstantCount(3.0f);
+    tap(cellShowing(1));
+    FlipsideViewController::setConstantCount(4.0f);
+    tap(cellShowing(2));
+    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.5f);
+    EXPECT_EQ(s.pairsFound(), 3);
+}
+
+TEST_F(FlipsidePairs, EveryClearUpTimerFiresOnceAndIsNeverStopped)
+{
+    usePreset("easy");
+    auto& s = start();
+    setNumbers({ 1, 2, 1, 2, 7 });
+    s.setTotal(3);
+    tap(cellShowing(1));
+    tap(cellShowing(2));
+    std::shared_ptr<kit::Timer> first = s.clearUpTimer();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->repeats());
+    double due = first->fireDate();
+    harness->advance(1.0);
+    tap(cellShowing(1));
+    tap(cellShowing(2));
+    EXPECT_NE(s.clearUpTimer(), first);
+    EXPECT_EQ(first->fireDate(), due);
+    // A pick stands when the first clear-up fires: the line shows it.
+    harness->advance(0.2);
+    tap(cellShowing(7));
+    harness->advance(0.35);
+    EXPECT_EQ(s.numberOneLbl()->text(), "7");
+    EXPECT_TRUE(s.numberTwoLbl()->text().empty());
+}
+
+TEST_F(FlipsidePairs, TheRoundEndPassChargesEveryNumberInPlayOnce)
+{
+    usePreset("hard");
+    auto& s = start();
+    setNumbers({ 1, 2 });
+    s.setTotal(3);
+    FlipsideViewController::setMathType(0);
+    tap(cellShowing(1));
+    tap(cellShowing(2)); // a matched pair
+    kit::Button* picked = cell(5);
+    tap(picked);
+    cell(6)->setBackgroundImage(kit::Image::named("hint.png"));
+    s.setTotalScore(5000);
+    FlipsideViewController::setIncorrectPairs(0);
+    harness->platform().clearRecords();
+
+    s.disableAllButtons();
+    // 24 numbers, two of them matched: 22 left, the picked and the hinted included.
+    EXPECT_EQ(s.totalScore(), 5000 - 22 * 30);
+    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 22);
+    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_TRUE(shows(picked, "dead.png"));
+    EXPECT_TRUE(showsHighlighted(picked, "dead.png"));
+    EXPECT_FALSE(picked->title().empty());
+    EXPECT_TRUE(shows(cell(6), "dead.png"));
+    EXPECT_EQ(s.selectedButtons().size(), 1u);
+    for (int k = 0; k < 25; ++k)
+        EXPECT_FALSE(cell(k)->hasAction("buttonPressed"));
+    EXPECT_TRUE(cell(12)->hasAction("powerUpPressed"));
+    EXPECT_TRUE(harness->soundNames().empty());
+
+    s.disableAllButtons();
+    EXPECT_EQ(s.totalScore(), 5000 - 22 * 30);
+    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 22);
+}
+
+TEST_F(FlipsidePairs, AWrongPairWithOneSecondLeftEndsTheRound)
+{
+    usePreset("easy");
+    auto& s = start();
+    setNumbers({ 4, 5 });
+    s.setTotal(3);
+    s.setTimeStart(1);
+    s.setTotalScore(1000);
+    tap(cellShowing(4));
+    tap(cellShowing(5));
+    EXPECT_TRUE(s.isRoundOver());
+    EXPECT_EQ(s.timeLbl()->text(), "0");
+    // 30 for the pair, then 30 for each of the 16 numbers, the pair's two included.
+    EXPECT_EQ(s.totalScore(), 1000 - 30 - 16 * 30);
+    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 17);
+    EXPECT_EQ(s.touchCircleLabel()->text(), "-30");
+    EXPECT_TRUE(stopped(s.clock()));
+}
+
+TEST_F(FlipsidePairs, ATapOnAnEmptiedCellOnlyClicks)
+{
+    usePreset("hard");
+    auto& s = start();
+    kit::Button* centre = cell(12);
+    s.turnOffPowerUp(centre);
+    harness->platform().clearRecords();
+    s.buttonPressed(centre);
+    EXPECT_EQ(harness->soundNames(), std::vector<std::string> { "click" });
+    EXPECT_TRUE(shows(centre, "buttonPressed.png"));
+    EXPECT_TRUE(s.selectedButtons().empty());
+}
+
+TEST_F(FlipsidePairs, LabelTexts)
+{
+    usePreset("unending");
+    auto& s = start();
+    s.setCurrentRound(3);
+    s.displayRound();
+    EXPECT_EQ(s.roundLbl()->text(), "Round 3/--");
+    s.setNoRounds(12);
+    s.displayRound();
+    EXPECT_EQ(s.roundLbl()->text(), "Round 3/12");
+    s.setTotalScore(519);
+    s.displayScore();
+    EXPECT_EQ(s.scoreLbl()->text(), "519");
+    s.setMultiplier(4);
+    s.parseMultiplier();
+    EXPECT_EQ(s.multiplierLbl()->text(), "x 4");
+}
+
+}

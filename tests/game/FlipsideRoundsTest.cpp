@@ -1,0 +1,247 @@
+#include "FlipsideFixture.h"
+
+namespace {
+
+class FlipsideRounds : public FlipsideFixture {
+protected:
+    // Finds and taps every pair of the round, as the player does.
+    void clearRound()
+    {
+        while (auto pair = findPair()) {
+            tap(pair->first);
+            tap(pair->second);
+        }
+    }
+};
+
+TEST_F(FlipsideRounds, SlideOutAndSlideInPositions)
+{
+    struct Case {
+        const char* preset;
+        float x, outX, width;
+    };
+    const Case cases[] = {
+        { "hard", 10, -290, 300 },
+        { "easy", 40, -200, 240 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        usePreset(c.preset);
+        auto& s = start();
+        kit::View* grid = s.gridView().get();
+        EXPECT_EQ(grid->frame().x(), c.x);
+        s.setTimeStart(0);
+        s.endGame();
+        // The new values hold at once; the drawn grid waits out the delay.
+        EXPECT_FLOAT_EQ(grid->frame().x(), c.outX);
+        EXPECT_FLOAT_EQ(grid->alpha(), 0);
+        harness->advance(0.3);
+        EXPECT_FLOAT_EQ(grid->presentationFrame().x(), c.x);
+        harness->advance(0.15);
+        float middle = grid->presentationFrame().x();
+        EXPECT_LT(middle, c.x);
+        EXPECT_GT(middle, c.outX);
+        EXPECT_EQ(s.currentRound(), 1);
+        harness->advance(0.16);
+        // The next round stands beyond the right edge and slides to its place.
+        EXPECT_EQ(s.currentRound(), 2);
+        EXPECT_NEAR(grid->presentationFrame().x(), 320, 1);
+        EXPECT_FLOAT_EQ(grid->frame().x(), c.x);
+        EXPECT_FLOAT_EQ(grid->frame().width(), c.width);
+        harness->advance(0.31);
+        EXPECT_FLOAT_EQ(grid->presentationFrame().x(), c.x);
+        EXPECT_FLOAT_EQ(grid->presentation().alpha, 1);
+        dismiss();
+    }
+}
+
+TEST_F(FlipsideRounds, NewGameStartsTheNextRound)
+{
+    usePreset("hard");
+    auto& s = start();
+    s.setMultiplier(7);
+    s.setTimeStart(3);
+    s.setPairsFound(4);
+    s.setSelectedButtons({ { 100, 3, 0 } });
+    FlipsideViewController::setHighestTime(30);
+    std::shared_ptr<kit::Timer> clock = s.clock();
+    kit::View* oldCell = cell(0);
+    s.newGame();
+    EXPECT_EQ(s.currentRound(), 2);
+    EXPECT_EQ(s.roundLbl()->text(), "Round 2/12");
+    EXPECT_EQ(s.multiplierLbl()->text(), "x 7");
+    EXPECT_EQ(s.multiplier(), 7);
+    EXPECT_EQ(s.pairsFound(), 0);
+    EXPECT_TRUE(s.selectedButtons().empty());
+    EXPECT_EQ(s.timeStart(), 15);
+    EXPECT_EQ(FlipsideViewController::highestTime(), 15);
+    EXPECT_EQ(s.powerUps(), powerUpKinds());
+    ASSERT_EQ(s.onScreenPowerUps().size(), 1u);
+    EXPECT_EQ(s.onScreenPowerUps()[0].button.get(), cell(12));
+    EXPECT_NE(cell(0), oldCell);
+    EXPECT_EQ(s.gridView()->subviews().size(), 25u);
+    EXPECT_TRUE(stopped(clock));
+    EXPECT_FALSE(stopped(s.clock()));
+    EXPECT_EQ(s.equalsLbl()->text(), std::to_string(s.total()));
+    // The time label keeps the old round's value until the first tick.
+    EXPECT_EQ(s.timeLbl()->text(), "15");
+}
+
+TEST_F(FlipsideRounds, SwitchGamesDoesNothingWhileTheRoundIsOn)
+{
+    usePreset("hard");
+    auto& s = start();
+    s.switchGames();
+    harness->advance(0.7);
+    EXPECT_EQ(s.currentRound(), 1);
+    EXPECT_FLOAT_EQ(s.gridView()->frame().x(), 10);
+    EXPECT_FLOAT_EQ(s.gridView()->alpha(), 1);
+}
+
+TEST_F(FlipsideRounds, ARoundEndsOnceEvenWhenTheClockTicksDuringItsSlideOut)
+{
+    usePreset("hard");
+    auto& s = start();
+    harness->advance(0.7);
+    s.setTimeStart(1);
+    clearRound();
+    EXPECT_TRUE(s.isRoundOver());
+    EXPECT_EQ(s.pairsFound(), 12);
+    // The found pairs added seconds; take them back so that the clock's
+    // next tick, 0.3 s from now and inside the slide-out, reads 0.
+    s.setTimeStart(1);
+    harness->advance(0.35);
+    EXPECT_EQ(s.timeLbl()->text(), "0");
+    EXPECT_TRUE(stopped(s.clock()));
+    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 0);
+    harness->advance(0.3);
+    EXPECT_EQ(s.currentRound(), 2);
+    EXPECT_EQ(count(achievements(), "450744"), 1);
+    harness->advance(2);
+    EXPECT_EQ(s.currentRound(), 2);
+    EXPECT_EQ(count(achievements(), "450744"), 1);
+}
+
+TEST_F(FlipsideRounds, TheTimelineOfARoundChange)
+{
+    usePreset("hard");
+    auto& s = start();
+    clearRound();
+    double t0 = harness->now();
+    // The numbers lost their action at once, and the clock still runs.
+    EXPECT_FALSE(stopped(s.clock()));
+    harness->advance(0.59);
+    EXPECT_EQ(s.currentRound(), 1);
+    EXPECT_TRUE(achievements().empty());
+    harness->advance(0.02);
+    EXPECT_EQ(s.currentRound(), 2);
+    EXPECT_EQ(achievements(), std::vector<std::string> { "450744" });
+    EXPECT_FALSE(s.isRoundOver());
+    int left = s.timeStart();
+    // The new round's first tick comes a second after it started.
+    harness->advance(t0 + 1.59 - harness->now());
+    EXPECT_EQ(s.timeStart(), left);
+    harness->advance(0.03);
+    EXPECT_EQ(s.timeStart(), left - 1);
+}
+
+TEST_F(FlipsideRounds, ALeftOverNumberSpoilsTheCleanRoundAchievements)
+{
+    usePreset("hard");
+    auto& s = start();
+    // Five pairs, then the clock runs out on the other fourteen numbers.
+    for (int i = 0; i < 5; ++i) {
+        auto pair = findPair();
+        ASSERT_TRUE(pair);
+        tap(pair->first);
+        tap(pair->second);
+    }
+    s.setTimeStart(1);
+    harness->advance(1.0);
+    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 14);
+    harness->advance(1.0);
+    EXPECT_EQ(s.currentRound(), 2);
+    EXPECT_TRUE(achievements().empty());
+}
+
+TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
+{
+    usePreset("expert");
+    auto& s = start();
+    s.setCurrentRound(12);
+    s.displayRound();
+    clearRound();
+    int score = s.totalScore();
+    harness->advance(0.61);
+    EXPECT_EQ(s.currentRound(), 13);
+    // The round label keeps showing the last round, and the grid stays out.
+    EXPECT_EQ(s.roundLbl()->text(), "Round 12/12");
+    EXPECT_FLOAT_EQ(s.gridView()->frame().x(), -290);
+    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_TRUE(stopped(s.clock()));
+    EXPECT_TRUE(stopped(s.constantTimer()));
+
+    // The score goes first, then the clean-round and clean-game achievements.
+    int submitted = logIndex("Highscore of " + std::to_string(score) + " given to leaderboard 471384");
+    ASSERT_GE(submitted, 0);
+    EXPECT_EQ(logCount("Highscore of"), 1);
+    EXPECT_LT(submitted, logIndex("Attempted to give achievement: 450744"));
+    EXPECT_EQ(achievements(), (std::vector<std::string> { "450744", "450844" }));
+
+    ASSERT_TRUE(s.gameOverView());
+    kit::View* panel = s.gameOverView().get();
+    kit::View* background = panel->viewWithTag(1);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(panel->superview(), s.view());
+    EXPECT_NEAR(panel->presentationFrame().x(), 320, 2);
+    EXPECT_FLOAT_EQ(background->alpha(), 0);
+    harness->advance(0.31);
+    EXPECT_FLOAT_EQ(panel->presentationFrame().x(), 0);
+    harness->advance(0.5);
+    EXPECT_FLOAT_EQ(s.interfaceView()->presentation().alpha, 0);
+    harness->advance(1.0);
+    EXPECT_FLOAT_EQ(background->presentation().alpha, 1);
+    EXPECT_EQ(presenter.finished, 0);
+
+    // "Back to main menu": the presenter is told and the panel taken down;
+    // nothing is submitted again.
+    kit::Button* back = harness->buttonTitled("Back to main menu");
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(harness->tap(back));
+    EXPECT_EQ(presenter.finished, 1);
+    EXPECT_EQ(panel->superview(), nullptr);
+    EXPECT_TRUE(panel->subviews().empty());
+    EXPECT_EQ(logCount("Highscore of"), 1);
+}
+
+TEST_F(FlipsideRounds, UnendingSubmitsNoScore)
+{
+    usePreset("unending");
+    auto& s = start();
+    s.setCurrentRound(3);
+    s.setNoRounds(3);
+    clearRound();
+    harness->advance(0.61);
+    EXPECT_EQ(s.currentRound(), 4);
+    EXPECT_EQ(logCount("Highscore of"), 0);
+    EXPECT_TRUE(s.gameOverView());
+}
+
+TEST_F(FlipsideRounds, LeavingMidRoundStopsEverythingAndSubmitsNothing)
+{
+    usePreset("hard");
+    auto& s = start();
+    FlipsideViewController::setMathPower(true);
+    s.setMathPowerTimer(kit::Timer::scheduled(1.0, true, s.weakSelf(), [] {}));
+    s.completelyEndGame(false);
+    EXPECT_EQ(presenter.finished, 1);
+    EXPECT_TRUE(stopped(s.clock()));
+    EXPECT_TRUE(stopped(s.constantTimer()));
+    EXPECT_TRUE(stopped(s.mathPowerTimer()));
+    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_EQ(logCount("Highscore of"), 0);
+    EXPECT_EQ(s.gameOverView(), nullptr);
+    EXPECT_TRUE(achievements().empty());
+}
+
+}
