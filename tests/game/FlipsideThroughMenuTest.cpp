@@ -1,0 +1,62 @@
+#include "FlipsideFixture.h"
+
+#include "app/AppClasses.h"
+#include "app/MainViewController.h"
+
+namespace {
+
+// The real program: the menu presents the play screen, a whole game is
+// played, and "Back to main menu" hands the screen back to be dismissed.
+class FlipsideThroughMenu : public FlipsideFixture {
+protected:
+    void SetUp() override
+    {
+        FlipsideFixture::SetUp();
+        registerAppClasses();
+        GameNetworkClient::shutdownForTesting();
+        ASSERT_TRUE(harness->launch());
+        harness->advance(0.1);
+    }
+    MainViewController* menu() const { return BrelvinAppDelegate::shared()->mainViewController().get(); }
+};
+
+TEST_F(FlipsideThroughMenu, AWholeGameFromTheMenuAndBack)
+{
+    ASSERT_TRUE(harness->tap(harness->buttonTitled("New game")));
+    harness->advance(0.6);
+    ASSERT_TRUE(harness->tap(harness->buttonTitled("Intermediate")));
+    harness->advance(1.0);
+    auto* presented = dynamic_cast<FlipsideViewController*>(menu()->modalViewController());
+    ASSERT_NE(presented, nullptr);
+    screen = std::dynamic_pointer_cast<FlipsideViewController>(presented->shared_from_this());
+    EXPECT_EQ(screen->delegate(), menu());
+    EXPECT_EQ(screen->gridSize(), 5);
+    harness->snapshot("flipside_from_menu");
+
+    while (screen->currentRound() <= 12) {
+        for (int i = 0; i < 40 && screen->gridView()->runningAnimations() > 0; ++i)
+            harness->advance(0.05);
+        while (auto pair = findPair()) {
+            tap(pair->first);
+            harness->advance(0.15);
+            tap(pair->second);
+            harness->advance(0.15);
+        }
+        harness->advance(0.7);
+    }
+    harness->advance(2);
+    EXPECT_EQ(FlipsideViewController::correctPairs(), 144);
+    EXPECT_EQ(logCount("Highscore of " + std::to_string(screen->totalScore()) + " given to leaderboard 471364"), 1);
+    harness->snapshot("flipside_game_over");
+
+    std::weak_ptr<FlipsideViewController> weak = screen;
+    screen.reset();
+    ASSERT_TRUE(harness->tap(harness->buttonTitled("Back to main menu")));
+    harness->advance(1.5);
+    EXPECT_EQ(menu()->modalViewController(), nullptr);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_NE(harness->buttonTitled("New game"), nullptr);
+    harness->advance(3);
+}
+
+}
