@@ -272,3 +272,68 @@ TEST(ViewTest, WindowSendsTheWholeTouchSequenceToTheViewHitOnBegin)
 }
 
 }
+
+namespace {
+
+struct PhaseRecorder : View {
+    using View::View;
+    std::string phases;
+    void touchBegan(const kit::Touch&) override { phases += "b"; }
+    void touchMoved(const kit::Touch&) override { phases += "m"; }
+    void touchEnded(const kit::Touch&) override { phases += "e"; }
+    void touchCancelled(const kit::Touch&) override { phases += "c"; }
+};
+
+TEST(WindowTouchTest, DestroyedTargetEndsTheSequenceQuietly)
+{
+    backend::Harness harness;
+    auto window = std::make_shared<kit::Window>();
+    auto target = std::make_shared<PhaseRecorder>(Rect { 0, 0, 100, 100 });
+    std::weak_ptr<View> weak = target;
+    window->addSubview(std::move(target));
+    window->makeKeyAndVisible();
+    harness.press({ 50, 50 });
+    weak.lock()->removeFromSuperview();
+    EXPECT_TRUE(weak.expired()) << "the window does not keep the touched view alive";
+    harness.move({ 60, 60 });
+    harness.release({ 60, 60 });
+}
+
+TEST(WindowTouchTest, RemovedTargetStillGetsTheRestOfItsSequence)
+{
+    backend::Harness harness;
+    auto window = std::make_shared<kit::Window>();
+    auto target = std::make_shared<PhaseRecorder>(Rect { 0, 0, 100, 100 });
+    window->addSubview(target);
+    window->makeKeyAndVisible();
+    harness.press({ 50, 50 });
+    target->removeFromSuperview();
+    harness.release({ 50, 50 });
+    EXPECT_EQ(target->phases, "be");
+}
+
+TEST(WindowTouchTest, ANewPressCancelsAnUnfinishedSequence)
+{
+    backend::Harness harness;
+    auto window = std::make_shared<kit::Window>();
+    auto* first = window->addSubview(std::make_shared<PhaseRecorder>(Rect { 0, 0, 100, 100 }));
+    auto* second = window->addSubview(std::make_shared<PhaseRecorder>(Rect { 200, 0, 100, 100 }));
+    window->makeKeyAndVisible();
+    harness.press({ 50, 50 });
+    harness.press({ 250, 50 });
+    harness.release({ 250, 50 });
+    EXPECT_EQ(first->phases, "bc");
+    EXPECT_EQ(second->phases, "be");
+}
+
+TEST(WindowTouchTest, TouchesWithoutAKeyWindowGoNowhere)
+{
+    backend::Harness harness;
+    auto window = std::make_shared<kit::Window>();
+    auto* view = window->addSubview(std::make_shared<PhaseRecorder>(Rect { 0, 0, 100, 100 }));
+    harness.tap({ 50, 50 });
+    EXPECT_EQ(view->phases, "");
+    EXPECT_FALSE(window->isKeyWindow());
+}
+
+}
