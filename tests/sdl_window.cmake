@@ -11,11 +11,15 @@ add_test(NAME sdl_window_small_display
   COMMAND ${window_test} --screen 800x600 --size 368x552 -- $<TARGET_FILE:sdl_window_check>)
 add_test(NAME sdl_window_letterbox
   COMMAND ${window_test} --size 700x500 --bars -- $<TARGET_FILE:sdl_window_check> --resize 700x500)
+# The vibration's shake: frames while it lasts, none after.
+add_test(NAME sdl_window_shake
+  COMMAND ${window_test} --size 640x960 -- $<TARGET_FILE:sdl_window_check> --shake)
 if(TARGET Quillix)
   add_test(NAME sdl_window_quillix COMMAND ${window_test} --size 640x960 -- $<TARGET_FILE:Quillix>)
   set_tests_properties(sdl_window_quillix PROPERTIES TIMEOUT 60)
 endif()
-set_tests_properties(sdl_window_scene sdl_window_small_display sdl_window_letterbox PROPERTIES TIMEOUT 60)
+set_tests_properties(sdl_window_scene sdl_window_small_display sdl_window_letterbox sdl_window_shake
+  PROPERTIES TIMEOUT 60)
 
 # The pure parts of the SDL backend, without a display.
 add_executable(sdl_tests ${CMAKE_CURRENT_SOURCE_DIR}/sdl/SdlBackendTest.cpp)

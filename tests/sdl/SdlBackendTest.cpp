@@ -1,8 +1,16 @@
 #include "backend/sdl/Letterbox.h"
+#include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlPlatform.h"
+#include "kit/Log.h"
 
+#include <SDL.h>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using backend::Letterbox;
 using kit::Rect;
@@ -100,6 +108,59 @@ TEST(Shake, SwingsAndDiesAwayWithinItsDuration)
     }
     EXPECT_TRUE(left && right);
     EXPECT_LT(late, early / 2);
+}
+
+// A short 16-bit mono tone as a .wav file.
+void writeTone(const std::string& path)
+{
+    const uint32_t rate = 44100, samples = rate / 20;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 880 / rate))));
+}
+
+TEST(Audio, PlaysOverlappingEffectsAndReportsAMissingFileOnce)
+{
+    // No sound card needed: SDL's dummy driver consumes the samples.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(0), 0);
+    std::vector<std::string> log;
+    kit::Log::setSink([&log](const std::string& line) { log.push_back(line); });
+    auto folder = std::filesystem::temp_directory_path() / ("quillix-audio-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::string tone = (folder / "tone.wav").string();
+    writeTone(tone);
+    {
+        backend::SdlAudio audio;
+        // More effects at once than there are channels: the extra ones are
+        // dropped, nothing blocks or fails.
+        for (int i = 0; i < backend::SdlAudio::channels + 2; ++i)
+            audio.play(tone);
+        audio.play((folder / "missing.wav").string());
+        audio.play((folder / "missing.wav").string());
+    }
+    kit::Log::setSink({});
+    std::filesystem::remove_all(folder);
+    SDL_Quit();
+    int missing = 0, other = 0;
+    for (auto& line : log)
+        (line.find("missing.wav") != std::string::npos ? missing : other)++;
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(other, 0) << log.front();
 }
 
 }

@@ -2,10 +2,15 @@
 // the window is closed or the process gets SIGTERM; the window test script
 // takes a screenshot of the X display meanwhile.
 //
-//   sdl_window_check [--resize WxH]
+//   sdl_window_check [--resize WxH] [--shake]
+//
+// --shake vibrates after the first frame and checks that the window is
+// redrawn while the shake lasts, at most once per display refresh, that the
+// last frame is at rest and that nothing is drawn afterwards.
 //
 // Prints "frame N" on standard output after each frame it shows, and exits 0
-// when it received Quit, 3 when nothing came for too long.
+// when it received Quit, 3 when nothing came for too long, 4 when the shake
+// went wrong.
 #include "backend/sdl/SdlPlatform.h"
 #include "kit/GraphicsContext.h"
 
@@ -17,10 +22,13 @@
 
 namespace {
 
-void drawScene(cairo_surface_t* surface)
+void drawScene(cairo_surface_t* surface, float offsetX = 0)
 {
     cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
     cairo_scale(cr, 2, 2);
+    cairo_translate(cr, offsetX, 0);
     kit::GraphicsContext context(cr);
     context.setFillColor(kit::Color::hex(0x1D2733));
     context.fillRect(kit::Rect(0, 0, 320, 480));
@@ -41,21 +49,60 @@ void drawScene(cairo_surface_t* surface)
     cairo_destroy(cr);
 }
 
+template<typename Show> bool checkShake(backend::SdlPlatform& platform, const Show& show)
+{
+    const auto& clock = platform.clock();
+    int before = platform.framesShown();
+    platform.vibrate();
+    double start = clock.now();
+    double end = start + backend::SdlPlatform::shakeDuration + 0.2;
+    bool moved = false;
+    float lastOffset = 1;
+    while (clock.now() < end) {
+        auto event = platform.waitEvent(end);
+        if (!event)
+            break;
+        if (event->type != kit::Event::Type::Redraw)
+            continue;
+        lastOffset = platform.shakeOffset();
+        moved |= lastOffset != 0;
+        show();
+    }
+    int frames = platform.framesShown() - before;
+    // At most one frame per refresh (60 Hz or slower displays), plus the one at rest.
+    int most = static_cast<int>((clock.now() - start) * 60) + 3;
+    if (frames < 4 || frames > most || !moved || lastOffset != 0) {
+        std::fprintf(stderr, "shake: %d frames (at most %d), moved %d, last offset %g\n", frames, most, moved,
+            static_cast<double>(lastOffset));
+        return false;
+    }
+    // Then the screen stands still: the platform asks for no more frames.
+    double quiet = clock.now() + 0.3;
+    int redraws = 0;
+    while (auto event = platform.waitEvent(quiet))
+        redraws += event->type == kit::Event::Type::Redraw;
+    std::printf("shake: %d frames, %d redraws after it\n", frames, redraws);
+    return redraws == 0;
+}
+
 }
 
 int main(int argc, char** argv)
 {
     int resizeWidth = 0, resizeHeight = 0;
+    bool shake = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--resize") == 0 && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &resizeWidth, &resizeHeight);
+        else if (std::strcmp(argv[i], "--shake") == 0)
+            shake = true;
     }
     auto platform = backend::SdlPlatform::create();
     if (!platform)
         return 2;
 
     auto show = [&] {
-        drawScene(platform->beginFrame());
+        drawScene(platform->beginFrame(), platform->shakeOffset());
         platform->endFrame();
         std::printf("frame %d\n", platform->framesShown());
         std::fflush(stdout);
@@ -64,7 +111,10 @@ int main(int argc, char** argv)
     if (resizeWidth > 0 && resizeHeight > 0)
         SDL_SetWindowSize(platform->window(), resizeWidth, resizeHeight);
 
-    double giveUp = platform->clock().now() + 20;
+    if (shake && !checkShake(*platform, show))
+        return 4;
+
+    double giveUp = platform->clock().now() + 60;
     while (platform->clock().now() < giveUp) {
         auto event = platform->waitEvent(giveUp);
         if (!event)
