@@ -13,7 +13,7 @@ add_test(NAME sdl_window_letterbox
   COMMAND ${window_test} --size 700x500 --bars -- $<TARGET_FILE:sdl_window_check> --resize 700x500)
 # The vibration's shake: frames while it lasts, none after.
 add_test(NAME sdl_window_shake
-  COMMAND ${window_test} --size 640x960 -- $<TARGET_FILE:sdl_window_check> --shake)
+  COMMAND ${window_test} --size 640x960 --wait-for "shake: ok" -- $<TARGET_FILE:sdl_window_check> --shake)
 if(TARGET Quillix)
   add_test(NAME sdl_window_quillix COMMAND ${window_test} --size 640x960 -- $<TARGET_FILE:Quillix>)
   set_tests_properties(sdl_window_quillix PROPERTIES TIMEOUT 60)

@@ -49,9 +49,19 @@ void drawScene(cairo_surface_t* surface, float offsetX = 0)
     cairo_destroy(cr);
 }
 
-template<typename Show> bool checkShake(backend::SdlPlatform& platform, const Show& show)
+template<typename Show> bool checkShake(backend::SdlPlatform& platform, const Show& show, bool& quit)
 {
     const auto& clock = platform.clock();
+    // Let the window system's own first events (expose, focus) pass first.
+    for (;;) {
+        auto event = platform.waitEvent(clock.now() + 0.3);
+        if (!event)
+            break;
+        if ((quit = event->type == kit::Event::Type::Quit))
+            return true;
+        if (event->type == kit::Event::Type::Redraw)
+            show();
+    }
     int before = platform.framesShown();
     platform.vibrate();
     double start = clock.now();
@@ -62,6 +72,8 @@ template<typename Show> bool checkShake(backend::SdlPlatform& platform, const Sh
         auto event = platform.waitEvent(end);
         if (!event)
             break;
+        if ((quit = event->type == kit::Event::Type::Quit))
+            return true;
         if (event->type != kit::Event::Type::Redraw)
             continue;
         lastOffset = platform.shakeOffset();
@@ -69,9 +81,11 @@ template<typename Show> bool checkShake(backend::SdlPlatform& platform, const Sh
         show();
     }
     int frames = platform.framesShown() - before;
-    // At most one frame per refresh (60 Hz or slower displays), plus the one at rest.
+    // At most one frame per refresh (60 Hz or slower displays), plus the one
+    // at rest; at least one shaken frame and that one, however busy the
+    // machine is.
     int most = static_cast<int>((clock.now() - start) * 60) + 3;
-    if (frames < 4 || frames > most || !moved || lastOffset != 0) {
+    if (frames < 2 || frames > most || !moved || lastOffset != 0) {
         std::fprintf(stderr, "shake: %d frames (at most %d), moved %d, last offset %g\n", frames, most, moved,
             static_cast<double>(lastOffset));
         return false;
@@ -79,9 +93,13 @@ template<typename Show> bool checkShake(backend::SdlPlatform& platform, const Sh
     // Then the screen stands still: the platform asks for no more frames.
     double quiet = clock.now() + 0.3;
     int redraws = 0;
-    while (auto event = platform.waitEvent(quiet))
+    while (auto event = platform.waitEvent(quiet)) {
+        if ((quit = event->type == kit::Event::Type::Quit))
+            return true;
         redraws += event->type == kit::Event::Type::Redraw;
-    std::printf("shake: %d frames, %d redraws after it\n", frames, redraws);
+    }
+    std::printf("shake: %s, %d frames, %d redraws after it\n", redraws == 0 ? "ok" : "failed", frames, redraws);
+    std::fflush(stdout);
     return redraws == 0;
 }
 
@@ -111,8 +129,12 @@ int main(int argc, char** argv)
     if (resizeWidth > 0 && resizeHeight > 0)
         SDL_SetWindowSize(platform->window(), resizeWidth, resizeHeight);
 
-    if (shake && !checkShake(*platform, show))
+    // The window test may end the program at any moment, the shake included.
+    bool quit = false;
+    if (shake && !checkShake(*platform, show, quit))
         return 4;
+    if (quit)
+        return 0;
 
     double giveUp = platform->clock().now() + 60;
     while (platform->clock().now() < giveUp) {

@@ -3,21 +3,24 @@
 # screenshot of the display shows the window drawn, then ends the program
 # with SIGTERM, which must close it cleanly (exit status 0).
 #
-#   window_test.sh [--screen WxH] [--size WxH] [--bars] -- PROGRAM [ARGS...]
+#   window_test.sh [--screen WxH] [--size WxH] [--bars] [--wait-for TEXT] -- PROGRAM [ARGS...]
 #
 # --screen: the virtual display's size (default 1024x1200)
 # --size:   the window size the program must end up with
 # --bars:   the picture must be letterboxed (black bars left and right)
+# --wait-for: the program must first print a line containing TEXT
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 screen=1024x1200
 size=
 bars=
+wait_for=
 while [ $# -gt 0 ]; do
   case "$1" in
     --screen) screen=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --bars) bars=--bars; shift ;;
+    --wait-for) wait_for=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "window_test: unknown option $1" >&2; exit 2 ;;
   esac
@@ -60,6 +63,10 @@ deadline=$((SECONDS + 25))
 while [ $SECONDS -lt $deadline ]; do
   if ! kill -0 "$app_pid" 2>/dev/null; then
     echo "window_test: the program ended early"; cat "$tmp/out" "$tmp/err"; exit 1
+  fi
+  if [ -n "$wait_for" ] && ! grep -qF -- "$wait_for" "$tmp/out"; then
+    sleep 0.1
+    continue
   fi
   if info=$(xwininfo -name Quillix 2>/dev/null) && grep -q IsViewable <<<"$info"; then
     x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
