@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace backend {
 
@@ -51,6 +52,14 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create()
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Quillix: no display available (%s)\n", SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a
+    // window nobody can see is no game.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        std::fprintf(stderr, "Quillix: no display available (set DISPLAY or WAYLAND_DISPLAY)\n");
+        SDL_Quit();
         return nullptr;
     }
     int width = storeWidth, height = storeHeight;
