@@ -1,15 +1,158 @@
 #include "FlipsideViewController.h"
 
 #include "BrelvinAppDelegate.h"
+#include "GameSettings.h"
+#include "HowToPlayViewController.h"
 #include "Sound.h"
+#include "kit/Animation.h"
+#include "kit/Button.h"
+#include "kit/Image.h"
+#include "kit/ImageView.h"
+#include "kit/Log.h"
+#include "kit/Timer.h"
+#include "kit/View.h"
 
-// FIXME: the pause overlay is not built yet; the pause button does nothing.
-void FlipsideViewController::showMenu() { }
+#include <cmath>
+
+namespace {
+
+constexpr double fadeDuration = 0.5;
+constexpr int soundButtonTag = 1;
+// The size the button art is drawn at, used only when the image is missing so
+// that the overlay stays usable.
+constexpr kit::Size designedButtonSize { 187, 40 };
+
+const char* soundTitle(bool soundOn) { return soundOn ? "Turn sound off" : "Turn sound on"; }
+
+}
+
+void FlipsideViewController::showMenu()
+{
+    Sound().play("click");
+    pauseGame();
+}
+
+void FlipsideViewController::pauseGame()
+{
+    if (!m_lightBox) {
+        drawLightBox();
+    } else {
+        m_lightBox->setAlpha(0);
+        // Cutting a fade-out short leaves the overlay hidden; without this the
+        // fade below would aim for alpha 0 and the game would carry on
+        // unseen with its clock stopped.
+        m_lightboxHidden = true;
+    }
+    toggleLightbox();
+    stopTimer(m_clock);
+}
+
+void FlipsideViewController::unpauseGame()
+{
+    Sound().play("click");
+    toggleLightbox();
+    // At once, not after the fade: the next tick comes a full second after
+    // the player resumes.
+    countDown();
+}
+
+void FlipsideViewController::toggleLightbox()
+{
+    if (!m_lightBox)
+        return;
+    float target = m_lightboxHidden ? 1.0f : 0.0f;
+    kit::View* overlay = m_lightBox.get();
+    std::weak_ptr<kit::Object> weak = weakSelf();
+    // The flag follows the state the fade reached, and only once it is over.
+    kit::animate(
+        fadeDuration, 0, 0, [overlay, target] { overlay->setAlpha(target); },
+        [weak](bool) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            auto& screen = static_cast<FlipsideViewController&>(*self);
+            float alpha = screen.m_lightBox ? screen.m_lightBox->alpha() : 0.0f;
+            screen.m_lightboxHidden = false;
+            if (alpha <= 0 || std::isnan(alpha))
+                screen.m_lightboxHidden = true;
+        });
+}
+
+void FlipsideViewController::drawLightBox()
+{
+    if (!m_interfaceView)
+        return;
+    kit::Rect frame = m_interfaceView->frame();
+    m_lightBox = kit::View::make<kit::View>(frame);
+    m_lightBox->setAlpha(0);
+    m_interfaceView->addSubview(m_lightBox);
+
+    auto backdrop = kit::View::make<kit::View>(frame);
+    backdrop->setBackgroundColor(kit::Color::black());
+    backdrop->setAlpha(0.9f);
+    m_lightBox->addSubview(std::move(backdrop));
+
+    auto buttonImage = kit::Image::named("mainmenu_buttons.png");
+    kit::Size size = buttonImage->size();
+    if (buttonImage->isEmpty() || size.width <= 0 || size.height <= 0) {
+        kit::Log::write("mainmenu_buttons.png is missing; the pause menu's buttons are drawn without it");
+        size = designedButtonSize;
+    }
+    auto logoImage = kit::Image::named("ingame_logo.png");
+    kit::Size logoSize = logoImage->size();
+    float cx = frame.width() / 2;
+
+    auto logo
+        = kit::View::make<kit::ImageView>(kit::Rect(cx - logoSize.width / 2, 80, logoSize.width, logoSize.height));
+    logo->setImage(logoImage);
+    m_lightBox->addSubview(std::move(logo));
+
+    struct Entry {
+        const char* title;
+        float y;
+        const char* action;
+        bool sound;
+    };
+    const Entry entries[] = {
+        { "Main menu", 150, "mainMenu", false },
+        { "How to play", 195, "showHowTo", false },
+        { nullptr, 240, "toggleSound", true },
+        { "Highscores", 285, "openGameNetwork", false },
+        { "Return to game", 350, "unpauseGame", false },
+    };
+    bool soundOn = settings()->soundOn();
+    auto soundImage = kit::Image::named("soundbutton.png");
+    for (const Entry& entry : entries) {
+        bool isReturn = entry.action == std::string_view("unpauseGame");
+        // "Return to game" keeps the designed size but is centred like the others.
+        kit::Size own = isReturn ? designedButtonSize : size;
+        auto button = kit::View::make<kit::Button>(kit::Rect(cx - size.width / 2, entry.y, own.width, own.height));
+        button->setTitleFont(kit::Font::boldSystemFont(13));
+        button->setTitle(entry.sound ? soundTitle(soundOn) : entry.title);
+        button->addAction(entry.action, actionNamed(entry.action));
+        button->setBackgroundImage(entry.sound ? soundImage : buttonImage);
+        if (entry.sound)
+            button->setTag(soundButtonTag);
+        m_lightBox->addSubview(std::move(button));
+    }
+}
 
 void FlipsideViewController::mainMenu()
 {
     Sound().play("click");
     completelyEndGame(false);
+}
+
+void FlipsideViewController::toggleSound()
+{
+    // Played first, so it is heard only when sound was on.
+    Sound().play("click");
+    if (m_mainDelegate)
+        m_mainDelegate->toggleSound();
+    if (!m_lightBox)
+        return;
+    if (auto* button = dynamic_cast<kit::Button*>(m_lightBox->viewWithTag(soundButtonTag)))
+        button->setTitle(soundTitle(settings()->soundOn()));
 }
 
 void FlipsideViewController::openGameNetwork()
@@ -19,7 +162,19 @@ void FlipsideViewController::openGameNetwork()
         m_mainDelegate->openGameNetwork();
 }
 
+void FlipsideViewController::showHowTo()
+{
+    auto howTo = std::make_shared<HowToPlayViewController>("HowToPlayView");
+    howTo->setDelegate(this);
+    howTo->setModalTransitionStyle(kit::ModalTransitionStyle::FlipHorizontal);
+    // The presentation holds the screen from here until it is dismissed.
+    presentModalViewController(std::move(howTo), true);
+}
+
 void FlipsideViewController::howToPlayViewControllerDidFinish(HowToPlayViewController*)
 {
-    dismissModalViewController(true);
+    // Only the screen this one presented; with nothing presented the call
+    // would dismiss the play screen itself.
+    if (modalViewController())
+        dismissModalViewController(true);
 }

@@ -41,6 +41,9 @@ constexpr NamedAction actionTable[] = {
     { "powerUpPressed", [](FlipsideViewController& s, kit::Object* sender) { s.powerUpPressed(asButton(sender)); } },
     { "mainMenu", [](FlipsideViewController& s, kit::Object*) { s.mainMenu(); } },
     { "openGameNetwork", [](FlipsideViewController& s, kit::Object*) { s.openGameNetwork(); } },
+    { "showHowTo", [](FlipsideViewController& s, kit::Object*) { s.showHowTo(); } },
+    { "toggleSound", [](FlipsideViewController& s, kit::Object*) { s.toggleSound(); } },
+    { "unpauseGame", [](FlipsideViewController& s, kit::Object*) { s.unpauseGame(); } },
 };
 
 template<typename T> bool connect(std::shared_ptr<T>& field, const std::shared_ptr<kit::Object>& value)

@@ -122,8 +122,14 @@ public:
     void mainMenu();
     void openGameNetwork();
 
-    // Pause.
+    // Pause overlay.
     void showMenu();
+    void pauseGame();
+    void unpauseGame();
+    void toggleLightbox();
+    void drawLightBox();
+    void toggleSound();
+    void showHowTo();
     void howToPlayViewControllerDidFinish(HowToPlayViewController* controller) override;
 
     // Accessors.
