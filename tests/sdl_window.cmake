@@ -11,6 +11,24 @@ add_test(NAME sdl_window_small_display
   COMMAND ${window_test} --screen 800x600 --size 368x552 -- $<TARGET_FILE:sdl_window_check>)
 add_test(NAME sdl_window_letterbox
   COMMAND ${window_test} --size 700x500 --bars -- $<TARGET_FILE:sdl_window_check> --resize 700x500)
+# Real pointer input through the X server: the mouse is the finger, in
+# screen points, at full size and letterboxed; the wheel scrolls.
+find_package(X11 REQUIRED)
+add_executable(x11_input ${CMAKE_CURRENT_SOURCE_DIR}/sdl/x11_input.c)
+target_link_libraries(x11_input PRIVATE X11::X11 ${CMAKE_DL_LIBS})
+add_test(NAME sdl_window_touches
+  COMMAND ${window_test} --size 640x960
+    --input $<TARGET_FILE:x11_input> "tap 320 480 drag 100 100 300 140 wheel down"
+    --expect "touch began 160 240" --expect "touch ended 160 240"
+    --expect "touch began 50 50" --expect "touch moved 150 70" --expect "touch ended 150 70"
+    --expect "scroll 40"
+    -- $<TARGET_FILE:sdl_window_check> --touches)
+add_test(NAME sdl_window_touches_letterboxed
+  COMMAND ${window_test} --size 700x500
+    --input $<TARGET_FILE:x11_input> "tap 349 250 tap 183 0"
+    --expect "touch began 160 240" --expect "touch ended 160 240" --expect "touch began 0 0"
+    -- $<TARGET_FILE:sdl_window_check> --touches --resize 700x500)
+
 # The vibration's shake: frames while it lasts, none after.
 add_test(NAME sdl_window_shake
   COMMAND ${window_test} --size 640x960 --wait-for "shake: ok" -- $<TARGET_FILE:sdl_window_check> --shake)
@@ -19,7 +37,7 @@ if(TARGET Quillix)
   set_tests_properties(sdl_window_quillix PROPERTIES TIMEOUT 60)
 endif()
 set_tests_properties(sdl_window_scene sdl_window_small_display sdl_window_letterbox sdl_window_shake
-  PROPERTIES TIMEOUT 60)
+  sdl_window_touches sdl_window_touches_letterboxed PROPERTIES TIMEOUT 60)
 
 # The pure parts of the SDL backend, without a display.
 add_executable(sdl_tests ${CMAKE_CURRENT_SOURCE_DIR}/sdl/SdlBackendTest.cpp)

@@ -2,8 +2,10 @@
 // the window is closed or the process gets SIGTERM; the window test script
 // takes a screenshot of the X display meanwhile.
 //
-//   sdl_window_check [--resize WxH] [--shake]
+//   sdl_window_check [--resize WxH] [--shake] [--touches]
 //
+// --touches prints every touch and scroll it receives, in screen points:
+// "touch began X Y", "touch moved X Y", "touch ended X Y", "scroll D".
 // --shake vibrates after the first frame and checks that the window is
 // redrawn while the shake lasts, at most once per display refresh, that the
 // last frame is at rest and that nothing is drawn afterwards.
@@ -47,6 +49,34 @@ void drawScene(cairo_surface_t* surface, float offsetX = 0)
     style.alignment = kit::TextAlignment::Center;
     context.drawText("Quillix", kit::Rect(0, 380, 320, 40), style);
     cairo_destroy(cr);
+}
+
+void printTouch(const kit::Event& event)
+{
+    using Type = kit::Event::Type;
+    const char* phase = nullptr;
+    switch (event.type) {
+    case Type::TouchBegan:
+        phase = "began";
+        break;
+    case Type::TouchMoved:
+        phase = "moved";
+        break;
+    case Type::TouchEnded:
+        phase = "ended";
+        break;
+    case Type::TouchCancelled:
+        phase = "cancelled";
+        break;
+    case Type::Scroll:
+        std::printf("scroll %.0f\n", static_cast<double>(event.delta));
+        std::fflush(stdout);
+        return;
+    default:
+        return;
+    }
+    std::printf("touch %s %.0f %.0f\n", phase, static_cast<double>(event.point.x), static_cast<double>(event.point.y));
+    std::fflush(stdout);
 }
 
 template<typename Show> bool checkShake(backend::SdlPlatform& platform, const Show& show, bool& quit)
@@ -108,12 +138,14 @@ template<typename Show> bool checkShake(backend::SdlPlatform& platform, const Sh
 int main(int argc, char** argv)
 {
     int resizeWidth = 0, resizeHeight = 0;
-    bool shake = false;
+    bool shake = false, touches = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--resize") == 0 && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &resizeWidth, &resizeHeight);
         else if (std::strcmp(argv[i], "--shake") == 0)
             shake = true;
+        else if (std::strcmp(argv[i], "--touches") == 0)
+            touches = true;
     }
     auto platform = backend::SdlPlatform::create();
     if (!platform)
@@ -145,6 +177,8 @@ int main(int argc, char** argv)
             return 0;
         if (event->type == kit::Event::Type::Redraw)
             show();
+        if (touches)
+            printTouch(*event);
     }
     return 3;
 }

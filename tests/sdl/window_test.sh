@@ -3,24 +3,32 @@
 # screenshot of the display shows the window drawn, then ends the program
 # with SIGTERM, which must close it cleanly (exit status 0).
 #
-#   window_test.sh [--screen WxH] [--size WxH] [--bars] [--wait-for TEXT] -- PROGRAM [ARGS...]
+#   window_test.sh [--screen WxH] [--size WxH] [--bars] [--wait-for TEXT]
+#                  [--input TOOL COMMANDS --expect LINE...] -- PROGRAM [ARGS...]
 #
 # --screen: the virtual display's size (default 1024x1200)
 # --size:   the window size the program must end up with
 # --bars:   the picture must be letterboxed (black bars left and right)
 # --wait-for: the program must first print a line containing TEXT
+# --input:  once the window is drawn, run TOOL Quillix COMMANDS (real pointer
+#           input); then each --expect LINE must appear in the program's output
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 screen=1024x1200
 size=
 bars=
 wait_for=
+input_tool=
+input=
+expect=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --screen) screen=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --bars) bars=--bars; shift ;;
     --wait-for) wait_for=$2; shift 2 ;;
+    --input) input_tool=$2; input=$3; shift 3 ;;
+    --expect) expect+=("$2"); shift 2 ;;
     --) shift; break ;;
     *) echo "window_test: unknown option $1" >&2; exit 2 ;;
   esac
@@ -89,6 +97,27 @@ if [ -z "$ok" ]; then
   exit 1
 fi
 cat "$tmp/check"
+
+if [ -n "$input_tool" ]; then
+  # shellcheck disable=SC2086
+  "$input_tool" Quillix $input || { echo "window_test: could not send input"; exit 1; }
+  missing=("${expect[@]}")
+  deadline=$((SECONDS + 10))
+  while [ ${#missing[@]} -gt 0 ] && [ $SECONDS -lt $deadline ]; do
+    left=()
+    for line in "${missing[@]}"; do
+      grep -qxF -- "$line" "$tmp/out" || left+=("$line")
+    done
+    missing=("${left[@]}")
+    [ ${#missing[@]} -gt 0 ] && sleep 0.1
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "window_test: missing from the program's output: ${missing[*]}"
+    echo "--- output:"; cat "$tmp/out"
+    exit 1
+  fi
+  echo "window_test: input arrived as expected"
+fi
 
 kill -TERM "$app_pid"
 status=0
