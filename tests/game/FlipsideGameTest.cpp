@@ -40,6 +40,8 @@ TEST_F(FlipsideWholeGame, APlayerWhoFindsEveryPair)
     EXPECT_GT(score, 144 * 20);
     std::vector<std::string> expected(12, "450744");
     expected.push_back("450844");
+    // More than half of the pairs found: the difficulty's own achievement.
+    expected.push_back("580842");
     EXPECT_EQ(achievements(), expected);
     EXPECT_EQ(logCount("Highscore of " + std::to_string(score) + " given to leaderboard 471374"), 1);
     EXPECT_EQ(count(networkCalls, "postHighScore"), 1);
