@@ -293,13 +293,17 @@ TEST_F(FlipsideGameOverLastRound, Snapshots)
 {
     settings().setPreviousScore(referencePrevious());
     playLastRound(70);
-    harness->advance(3);
+    // Some wrong pairs too, for a loss of attention in red.
+    FlipsideViewController::setIncorrectPairs(30);
+    // Long enough for the achievement banners to have come and gone.
+    harness->advance(12);
     EXPECT_FALSE(harness->snapshot("flipside_gameover").empty());
     dismiss();
 
     settings().setPreviousScore(std::nullopt);
     playLastRound(0);
-    harness->advance(3);
+    // Long enough for the achievement banners to have come and gone.
+    harness->advance(12);
     EXPECT_FALSE(harness->snapshot("flipside_gameover_first").empty());
 }
 
