@@ -5,8 +5,8 @@
 
 namespace {
 
-// The real program: the menu presents the play screen, a whole game is
-// played, and "Back to main menu" hands the screen back to be dismissed.
+// The real program, launched from its main window: games started from the
+// menu and left again.
 class FlipsideThroughMenu : public FlipsideFixture {
 protected:
     void SetUp() override
@@ -20,6 +20,8 @@ protected:
     MainViewController* menu() const { return BrelvinAppDelegate::shared()->mainViewController().get(); }
 };
 
+// The menu presents the play screen, a whole game is played, and "Back to
+// main menu" hands the screen back to be dismissed.
 TEST_F(FlipsideThroughMenu, AWholeGameFromTheMenuAndBack)
 {
     ASSERT_TRUE(harness->tap(harness->buttonTitled("New game")));
@@ -57,6 +59,38 @@ TEST_F(FlipsideThroughMenu, AWholeGameFromTheMenuAndBack)
     EXPECT_TRUE(weak.expired());
     EXPECT_NE(harness->buttonTitled("New game"), nullptr);
     harness->advance(3);
+}
+
+// The real program: a game from the menu, paused, the instructions looked
+// at, then left through "Main menu" back to the menu.
+TEST_F(FlipsideThroughMenu, PauseLookAtTheInstructionsAndLeaveForTheMenu)
+{
+    ASSERT_TRUE(harness->tap(harness->buttonTitled("New game")));
+    harness->advance(0.6);
+    ASSERT_TRUE(harness->tap(harness->buttonTitled("Hard")));
+    harness->advance(1.0);
+    auto* game = dynamic_cast<FlipsideViewController*>(menu()->modalViewController());
+    ASSERT_NE(game, nullptr);
+    std::weak_ptr<kit::Object> weak = game->weak_from_this();
+
+    harness->tap(kit::Point { 290, 32 });
+    harness->advance(0.6);
+    int left = game->timeStart();
+    ASSERT_TRUE(harness->tap(harness->buttonTitled("How to play")));
+    harness->advance(1.0);
+    EXPECT_EQ(harness->buttonTitled("Return to game"), nullptr) << "the instructions cover the game";
+    ASSERT_TRUE(harness->tap(harness->buttonTitled("Done")));
+    harness->advance(1.0);
+    EXPECT_EQ(game->modalViewController(), nullptr);
+    EXPECT_EQ(menu()->modalViewController(), game) << "back to the paused game, not the menu";
+    EXPECT_EQ(game->timeStart(), left);
+
+    ASSERT_TRUE(harness->tap(harness->buttonTitled("Main menu")));
+    harness->advance(1.5);
+    EXPECT_EQ(menu()->modalViewController(), nullptr);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_NE(harness->buttonTitled("New game"), nullptr);
+    EXPECT_EQ(logIndex("Highscore of"), -1);
 }
 
 }
