@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
   python3
-  xvfb xauth x11-apps x11-utils
+  xvfb xauth x11-apps x11-utils libx11-dev libxtst6
 )
 
 missing=()
