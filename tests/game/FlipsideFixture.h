@@ -136,28 +136,12 @@ protected:
 
     // A valid pair as the player finds it: from the operator and the target
     // on the task line and the titles of the cells in play.
-    std::optional<std::pair<kit::Button*, kit::Button*>> findPair() const
-    {
-        bool minus = screen->mathTypeLbl()->text() == "-";
-        int target = GameRules::intValue(screen->equalsLbl()->text());
-        std::vector<kit::Button*> inPlay;
-        for (int k = 0; k < cellCount(); ++k) {
-            kit::Button* b = cell(k);
-            if (b && isNumberInPlay(b))
-                inPlay.push_back(b);
-        }
-        for (auto* a : inPlay) {
-            for (auto* b : inPlay) {
-                if (a == b)
-                    continue;
-                int x = GameRules::intValue(a->title()), y = GameRules::intValue(b->title());
-                if ((minus && (x - y == target || (x == 0 && y == target))) || (!minus && x + y == target))
-                    return std::make_pair(a, b);
-            }
-        }
-        return std::nullopt;
-    }
-    std::optional<std::pair<kit::Button*, kit::Button*>> findWrongPair() const
+    std::optional<std::pair<kit::Button*, kit::Button*>> findPair() const { return firstPair(true); }
+    std::optional<std::pair<kit::Button*, kit::Button*>> findWrongPair() const { return firstPair(false); }
+
+    // The first two numbers in play, in tap order, whose result is (or is not)
+    // the target; a first 0 in a "-" round passes the second number through.
+    std::optional<std::pair<kit::Button*, kit::Button*>> firstPair(bool correct) const
     {
         bool minus = screen->mathTypeLbl()->text() == "-";
         int target = GameRules::intValue(screen->equalsLbl()->text());
@@ -173,7 +157,7 @@ protected:
                     continue;
                 int x = GameRules::intValue(a->title()), y = GameRules::intValue(b->title());
                 int r = minus ? (x == 0 ? y : x - y) : x + y;
-                if (r != target)
+                if ((r == target) == correct)
                     return std::make_pair(a, b);
             }
         }
