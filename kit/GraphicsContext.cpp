@@ -156,12 +156,14 @@ private:
 
     void warm()
     {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 64, 32);
+        // The faces and sizes the first screens use, with every letter a
+        // title may hold, rasterised at the window's 2x.
+        static const char sample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 +-=:%.,'?!";
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 16, 16);
         cairo_t* cr = cairo_create(surface);
         cairo_scale(cr, 2, 2);
-        for (bool bold : { false, true }) {
-            Font font = bold ? Font::boldSystemFont(15) : Font::systemFont(20);
-            PangoLayout* layout = scratch("0123456789 Quillix", font, font.size, -1, 1);
+        for (const Font& font : { Font::boldSystemFont(15), Font::systemFont(20), Font::systemFont(17) }) {
+            PangoLayout* layout = scratch(sample, font, font.size, -1, 1);
             cairo_move_to(cr, 0, 0);
             pango_cairo_show_layout(cr, layout);
         }
@@ -453,6 +455,8 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, float alph
     if (image.isEmpty() || !usable(rect) || !(alpha > 0))
         return;
     cairo_surface_t* surface = image.surface();
+    if (!surface)
+        return;
     int width = cairo_image_surface_get_width(surface);
     int height = cairo_image_surface_get_height(surface);
     if (width <= 0 || height <= 0)

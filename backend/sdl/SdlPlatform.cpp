@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace backend {
@@ -44,6 +45,12 @@ bool cairoCompatible(const SDL_Surface* surface)
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create()
 {
+    // Without a session bus (a bare X server, a remote login) libdbus would
+    // fork this process to start one through dbus-launch when SDL asks for
+    // it; the game needs none. Set before any thread starts: the environment
+    // is not safe to change while others read it.
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     // Pango reads the font configuration on a thread of its own: start it
     // now, so that it is ready by the first frame.
     kit::GraphicsContext::prepareText();

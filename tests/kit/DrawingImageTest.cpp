@@ -28,6 +28,12 @@ protected:
         writePNG("plain.png", 8, 8, 0, 1, 0);
         writePNG("sharp@2x.png", 16, 16, 1, 1, 0);
         std::ofstream(m_folder / "images" / "broken.png") << "not a png at all";
+        // Large enough to be decoded in the background.
+        writePNG("backdrop.png", 320, 480, 0, 1, 1);
+        writePNG("backdrop@2x.png", 640, 960, 1, 0, 1);
+        // A sound header over pixels cut short.
+        writePNG("cut@2x.png", 640, 960, 1, 1, 1);
+        std::filesystem::resize_file(m_folder / "images" / "cut@2x.png", 200);
         kit::Paths::setResourceDirectory(m_folder.string());
         kit::Log::setSink([this](const std::string& line) { m_log.push_back(line); });
         Image::clearCache();
@@ -98,6 +104,37 @@ TEST_F(ImageLookup, ChoosesTheFileForTheScreenScaleWithSizesInPoints)
         EXPECT_EQ(centreColour(*image), c.colour) << c.name;
         EXPECT_EQ(image->name(), c.name);
     }
+}
+
+TEST_F(ImageLookup, LargePicturesDecodedInTheBackgroundGiveTheirSizeAtOnce)
+{
+    auto image = Image::named("backdrop.png", 2);
+    EXPECT_FALSE(image->isEmpty());
+    EXPECT_EQ(image->size(), (kit::Size { 320, 480 }));
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_EQ(centreColour(*image), 0xff00ffu);
+    EXPECT_EQ(cairo_image_surface_get_width(image->surface()), 640);
+    // One still decoding when it is dropped is waited for and freed.
+    Image::clearCache();
+    Image::named("backdrop.png", 1);
+    Image::clearCache();
+}
+
+TEST_F(ImageLookup, ALargePictureCutShortDrawsNothingAndSaysSoOnce)
+{
+    auto image = Image::named("cut.png", 2);
+    EXPECT_EQ(image->size(), (kit::Size { 320, 480 }));
+    // Drawing is the first to find out.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(surface);
+    kit::GraphicsContext context(cr);
+    context.drawImage(*image, kit::Rect(0, 0, 10, 10));
+    context.drawImage(*image, kit::Rect(0, 0, 10, 10));
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    EXPECT_EQ(image->surface(), nullptr);
+    EXPECT_EQ(logLinesMentioning("cut.png"), 1);
 }
 
 TEST_F(ImageLookup, OneSharedObjectPerName)
