@@ -20,6 +20,8 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+# A timeout or ^C still takes the X server down with the script.
+trap "exit 1" INT TERM
 
 cc -O2 -o "$tmp/first_frame" "$root/bench/tools/first_frame.c" -lX11
 

@@ -49,6 +49,8 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+# A timeout or ^C still takes the X server down with the script.
+trap "exit 1" INT TERM
 
 # The server picks a free display number itself, so tests can run in parallel.
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -br -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
