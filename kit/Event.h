@@ -22,6 +22,8 @@ struct Event {
     Type type { Type::Redraw };
     Point point;
     float delta { 0 };
+
+    static Event make(Type type, Point point = {}, float delta = 0) { return { type, point, delta }; }
 };
 
 }

@@ -17,15 +17,6 @@
 namespace backend {
 
 namespace {
-kit::Event makeEvent(kit::Event::Type type, kit::Point point = {}, float delta = 0)
-{
-    kit::Event event;
-    event.type = type;
-    event.point = point;
-    event.delta = delta;
-    return event;
-}
-
 bool visibleInTree(const kit::View* view)
 {
     for (; view; view = view->superview()) {
@@ -120,11 +111,11 @@ void Harness::dispatch(const kit::Event& event)
     settle();
 }
 
-void Harness::press(kit::Point p) { dispatch(makeEvent(kit::Event::Type::TouchBegan, p)); }
+void Harness::press(kit::Point p) { dispatch(kit::Event::make(kit::Event::Type::TouchBegan, p)); }
 
-void Harness::move(kit::Point p) { dispatch(makeEvent(kit::Event::Type::TouchMoved, p)); }
+void Harness::move(kit::Point p) { dispatch(kit::Event::make(kit::Event::Type::TouchMoved, p)); }
 
-void Harness::release(kit::Point p) { dispatch(makeEvent(kit::Event::Type::TouchEnded, p)); }
+void Harness::release(kit::Point p) { dispatch(kit::Event::make(kit::Event::Type::TouchEnded, p)); }
 
 void Harness::tap(kit::Point p)
 {
@@ -144,7 +135,7 @@ bool Harness::tap(kit::View* view)
     return true;
 }
 
-void Harness::scroll(kit::Point p, float delta) { dispatch(makeEvent(kit::Event::Type::Scroll, p, delta)); }
+void Harness::scroll(kit::Point p, float delta) { dispatch(kit::Event::make(kit::Event::Type::Scroll, p, delta)); }
 
 void Harness::advance(double seconds)
 {
@@ -156,23 +147,23 @@ void Harness::settle() { advance(0); }
 
 double Harness::now() const { return m_platform.clock().now(); }
 
-void Harness::loseFocus() { dispatch(makeEvent(kit::Event::Type::FocusLost)); }
+void Harness::loseFocus() { dispatch(kit::Event::make(kit::Event::Type::FocusLost)); }
 
-void Harness::gainFocus() { dispatch(makeEvent(kit::Event::Type::FocusGained)); }
+void Harness::gainFocus() { dispatch(kit::Event::make(kit::Event::Type::FocusGained)); }
 
 void Harness::minimise()
 {
     m_platform.setSuspended(true);
-    dispatch(makeEvent(kit::Event::Type::Hidden));
+    dispatch(kit::Event::make(kit::Event::Type::Hidden));
 }
 
 void Harness::restore()
 {
     m_platform.setSuspended(false);
-    dispatch(makeEvent(kit::Event::Type::Shown));
+    dispatch(kit::Event::make(kit::Event::Type::Shown));
 }
 
-void Harness::close() { dispatch(makeEvent(kit::Event::Type::Quit)); }
+void Harness::close() { dispatch(kit::Event::make(kit::Event::Type::Quit)); }
 
 std::string Harness::snapshotDirectory()
 {

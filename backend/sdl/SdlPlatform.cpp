@@ -25,15 +25,6 @@ constexpr int decorationAllowance = 48;
 constexpr float wheelStep = 40;
 
 // cairo's RGB24/ARGB32 layout: 32-bit pixels, red in bits 16-23.
-kit::Event makeEvent(kit::Event::Type type, kit::Point point = {}, float delta = 0)
-{
-    kit::Event event;
-    event.type = type;
-    event.point = point;
-    event.delta = delta;
-    return event;
-}
-
 bool cairoCompatible(const SDL_Surface* surface)
 {
     const SDL_PixelFormat* format = surface->format;
@@ -167,7 +158,7 @@ std::optional<kit::Event> SdlPlatform::waitEvent(double deadline)
                 // One more frame once the shake is over, at rest.
                 if (!shaking())
                     m_shakeNeedsFinalFrame = false;
-                return makeEvent(kit::Event::Type::Redraw);
+                return kit::Event::make(kit::Event::Type::Redraw);
             }
         }
         if (now >= deadline)
@@ -183,14 +174,14 @@ std::optional<kit::Event> SdlPlatform::translate(const SDL_Event& event)
         if (m_quitSent)
             return std::nullopt;
         m_quitSent = true;
-        return makeEvent(Type::Quit);
+        return kit::Event::make(Type::Quit);
     case SDL_WINDOWEVENT:
         return windowEvent(event);
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button != SDL_BUTTON_LEFT || m_pressed)
             return std::nullopt;
         m_pressed = true;
-        return makeEvent(Type::TouchBegan, pointFromWindow(event.button.x, event.button.y));
+        return kit::Event::make(Type::TouchBegan, pointFromWindow(event.button.x, event.button.y));
     case SDL_MOUSEMOTION: {
         if (!m_pressed)
             return std::nullopt;
@@ -202,13 +193,13 @@ std::optional<kit::Event> SdlPlatform::translate(const SDL_Event& event)
             x = next.motion.x;
             y = next.motion.y;
         }
-        return makeEvent(Type::TouchMoved, pointFromWindow(x, y));
+        return kit::Event::make(Type::TouchMoved, pointFromWindow(x, y));
     }
     case SDL_MOUSEBUTTONUP:
         if (event.button.button != SDL_BUTTON_LEFT || !m_pressed)
             return std::nullopt;
         m_pressed = false;
-        return makeEvent(Type::TouchEnded, pointFromWindow(event.button.x, event.button.y));
+        return kit::Event::make(Type::TouchEnded, pointFromWindow(event.button.x, event.button.y));
     case SDL_MOUSEWHEEL: {
         float notches = event.wheel.preciseY;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
@@ -219,7 +210,7 @@ std::optional<kit::Event> SdlPlatform::translate(const SDL_Event& event)
         SDL_GetMouseState(&x, &y);
         // Wheel towards the user shows what is further down: the content
         // moves up, a positive delta.
-        return makeEvent(Type::Scroll, pointFromWindow(x, y), -notches * wheelStep);
+        return kit::Event::make(Type::Scroll, pointFromWindow(x, y), -notches * wheelStep);
     }
     case SDL_CONTROLLERDEVICEREMOVED:
         if (m_controller && !SDL_GameControllerGetAttached(m_controller)) {
@@ -237,7 +228,7 @@ std::optional<kit::Event> SdlPlatform::windowEvent(const SDL_Event& event)
     using Type = kit::Event::Type;
     switch (event.window.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        return makeEvent(Type::FocusGained);
+        return kit::Event::make(Type::FocusGained);
     case SDL_WINDOWEVENT_FOCUS_LOST:
         if (m_pressed) {
             // The press will never be released here: cancel it first, then
@@ -245,34 +236,34 @@ std::optional<kit::Event> SdlPlatform::windowEvent(const SDL_Event& event)
             m_pressed = false;
             SDL_Event again = event;
             SDL_PushEvent(&again);
-            return makeEvent(Type::TouchCancelled);
+            return kit::Event::make(Type::TouchCancelled);
         }
-        return makeEvent(Type::FocusLost);
+        return kit::Event::make(Type::FocusLost);
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
         if (m_suspended)
             return std::nullopt;
         m_suspended = true;
-        return makeEvent(Type::Hidden);
+        return kit::Event::make(Type::Hidden);
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_MAXIMIZED:
         if (!m_suspended)
             return std::nullopt;
         m_suspended = false;
-        return makeEvent(Type::Shown);
+        return kit::Event::make(Type::Shown);
     case SDL_WINDOWEVENT_CLOSE:
         if (m_quitSent)
             return std::nullopt;
         m_quitSent = true;
-        return makeEvent(Type::Quit);
+        return kit::Event::make(Type::Quit);
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
         releaseFrameSurfaces();
         updateLetterbox();
-        return makeEvent(Type::Redraw);
+        return kit::Event::make(Type::Redraw);
     case SDL_WINDOWEVENT_EXPOSED:
-        return makeEvent(Type::Redraw);
+        return kit::Event::make(Type::Redraw);
     default:
         return std::nullopt;
     }
