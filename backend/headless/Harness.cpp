@@ -10,9 +10,13 @@
 #include "kit/RunLoop.h"
 #include "kit/Window.h"
 
+#include <cairo.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <unistd.h>
 
 namespace backend {
 
@@ -24,6 +28,51 @@ bool visibleInTree(const kit::View* view)
             return false;
     }
     return true;
+}
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+bool usable(const Surface& surface) { return surface && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS; }
+
+// One pixel as 0xAARRGGBB; a picture without alpha is opaque.
+uint32_t pixelAt(cairo_surface_t* surface, int x, int y)
+{
+    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
+    return cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 ? pixel : (pixel | 0xff000000u);
+}
+
+int channelDifference(uint32_t a, uint32_t b)
+{
+    int largest = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        int d = std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+        largest = std::max(largest, d);
+    }
+    return largest;
+}
+
+// A pale copy of a pixel, for the parts of a difference image that agree.
+uint32_t faded(uint32_t pixel)
+{
+    uint32_t result = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        result |= (0xc0u + (((pixel >> shift) & 0xff) >> 2)) << shift;
+    return result;
+}
+
+bool writeAtomically(cairo_surface_t* surface, const std::string& path)
+{
+    // Tests of several processes may write the same picture at once.
+    std::string temporary = path + "." + std::to_string(::getpid()) + ".part";
+    if (cairo_surface_write_to_png(surface, temporary.c_str()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    return !error;
 }
 
 kit::Button* findButton(kit::View& view, const std::string& title)
@@ -189,6 +238,127 @@ std::string Harness::snapshot(const std::string& name)
     if (!kit::Renderer::writePNG(*key, path.c_str(), m_platform.scale(), size))
         return {};
     return path;
+}
+
+namespace {
+// The key window at the platform's scale, or a region of it in points.
+Surface drawWindow(kit::Window* key, const HeadlessPlatform& platform, std::optional<kit::Rect> region)
+{
+    if (!key)
+        return nullptr;
+    float scale = platform.scale();
+    kit::Size size = platform.screenSize();
+    int width = static_cast<int>(std::lround(size.width * scale));
+    int height = static_cast<int>(std::lround(size.height * scale));
+    Surface whole(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (!usable(whole))
+        return nullptr;
+    kit::Renderer::render(*key, whole.get(), scale);
+    if (!region)
+        return whole;
+    int x = static_cast<int>(std::lround(region->x() * scale));
+    int y = static_cast<int>(std::lround(region->y() * scale));
+    int w = static_cast<int>(std::lround(region->width() * scale));
+    int h = static_cast<int>(std::lround(region->height() * scale));
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    Surface part(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    if (!usable(part))
+        return nullptr;
+    cairo_t* cr = cairo_create(part.get());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, whole.get(), -x, -y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(part.get());
+    return part;
+}
+}
+
+Harness::PictureComparison Harness::compareWithReference(
+    const std::string& name, const std::string& referencePath, int tolerance, std::optional<kit::Rect> region)
+{
+    PictureComparison result;
+    Surface actual = drawWindow(window(), m_platform, region);
+    if (!actual) {
+        result.message = name + ": there is no window to draw";
+        return result;
+    }
+    std::string dir = snapshotDirectory();
+    std::string actualPath = dir + "/" + name + ".png";
+    std::string differencePath = dir + "/" + name + ".diff.png";
+    std::error_code error;
+    std::filesystem::remove(differencePath, error);
+    bool written = kit::Paths::ensureDirectory(dir) && writeAtomically(actual.get(), actualPath);
+    std::string where = written ? "; the picture is " + actualPath : "; the picture could not be written to " + dir;
+
+    Surface reference(cairo_image_surface_create_from_png(referencePath.c_str()));
+    if (!usable(reference)) {
+        result.message = name + ": no reference picture " + referencePath + where;
+        return result;
+    }
+    int width = cairo_image_surface_get_width(actual.get());
+    int height = cairo_image_surface_get_height(actual.get());
+    int referenceWidth = cairo_image_surface_get_width(reference.get());
+    int referenceHeight = cairo_image_surface_get_height(reference.get());
+    if (width != referenceWidth || height != referenceHeight) {
+        result.message = name + ": the picture is " + std::to_string(width) + " x " + std::to_string(height)
+            + " pixels, the reference " + std::to_string(referenceWidth) + " x " + std::to_string(referenceHeight)
+            + where;
+        return result;
+    }
+
+    Surface difference(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (!usable(difference)) {
+        result.message = name + ": out of memory for the comparison";
+        return result;
+    }
+    cairo_surface_flush(reference.get());
+    cairo_surface_flush(difference.get());
+    unsigned char* differenceData = cairo_image_surface_get_data(difference.get());
+    int differenceStride = cairo_image_surface_get_stride(difference.get());
+    long differing = 0;
+    int largest = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(differenceData + y * differenceStride);
+        for (int x = 0; x < width; ++x) {
+            uint32_t expected = pixelAt(reference.get(), x, y);
+            int d = channelDifference(pixelAt(actual.get(), x, y), expected);
+            if (d > tolerance) {
+                if (differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+                largest = std::max(largest, d);
+                out[x] = 0xffff0000u;
+            } else {
+                out[x] = faded(expected);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(difference.get());
+    if (differing == 0) {
+        result.matches = true;
+        return result;
+    }
+    bool differenceWritten = written && writeAtomically(difference.get(), differencePath);
+    result.message = name + ": " + std::to_string(differing) + " of " + std::to_string(long(width) * height)
+        + " pixels differ from " + referencePath + " by more than " + std::to_string(tolerance) + " (at most "
+        + std::to_string(largest) + "; the first at pixel " + std::to_string(firstX) + ", " + std::to_string(firstY)
+        + ")" + where + (differenceWritten ? ", the differences in red " + differencePath : "");
+    return result;
+}
+
+bool Harness::writeReference(const std::string& referencePath, std::optional<kit::Rect> region)
+{
+    Surface picture = drawWindow(window(), m_platform, region);
+    if (!picture)
+        return false;
+    auto folder = std::filesystem::path(referencePath).parent_path();
+    std::error_code error;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    return writeAtomically(picture.get(), referencePath);
 }
 
 std::vector<std::string> Harness::soundNames() const

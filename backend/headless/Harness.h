@@ -4,6 +4,7 @@
 #include "kit/Geometry.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace backend {
 //   h.tap(someView);              // at the centre of a view's on-screen frame
 //   h.advance(0.6);               // timers, animations, completions in time order
 //   h.snapshot("menu");           // <snapshot dir>/menu.png
+//   h.compareWithReference("menu", "tests/reference/menu.png", 4);
 class Harness {
 public:
     struct Options {
@@ -78,6 +80,22 @@ public:
     // $QUILLIX_SNAPSHOT_DIR, else "snapshots" in the build folder (next to
     // the folder of the test program); created on demand.
     static std::string snapshotDirectory();
+
+    // The key window drawn as snapshot() draws it, or only `region` of it
+    // (in screen points), compared with the PNG at `referencePath`: every
+    // channel of every pixel may differ by `tolerance` (of 255), no more.
+    // The picture is written as <snapshot dir>/<name>.png either way; when
+    // it differs, a difference image <name>.diff.png goes beside it, the
+    // differing pixels red over a faded copy of the reference.
+    struct PictureComparison {
+        bool matches { false };
+        // What differed and where the pictures are; empty on a match.
+        std::string message;
+    };
+    PictureComparison compareWithReference(const std::string& name, const std::string& referencePath, int tolerance,
+        std::optional<kit::Rect> region = std::nullopt);
+    // Writes the picture as the reference itself, replacing it whole.
+    bool writeReference(const std::string& referencePath, std::optional<kit::Rect> region = std::nullopt);
 
     // Names (file name without extension) of the sounds played, in order.
     std::vector<std::string> soundNames() const;

@@ -40,6 +40,66 @@ TEST(HarnessTest, SnapshotWritesAPictureOfTheKeyWindowAtTheBackingScale)
     cairo_surface_destroy(png);
 }
 
+TEST(HarnessTest, AReferenceComparisonAllowsItsToleranceAndMarksWhatDiffers)
+{
+    TemporaryResources folder;
+    backend::Harness harness;
+    auto window = std::make_shared<kit::Window>();
+    auto* panel = window->addSubview(std::make_shared<kit::View>(kit::Rect { 0, 0, 160, 480 }));
+    panel->setBackgroundColor(kit::Color::rgba(1, 0, 0, 1));
+    window->makeKeyAndVisible();
+    std::string reference = folder.path() + "/half-red.png";
+    ASSERT_TRUE(harness.writeReference(reference));
+    EXPECT_TRUE(harness.compareWithReference("kit-compare", reference, 4).matches);
+
+    // Three levels of red less: within a tolerance of 4, not of 2.
+    panel->setBackgroundColor(kit::Color::rgba(252.0f / 255.0f, 0, 0, 1));
+    EXPECT_TRUE(harness.compareWithReference("kit-compare", reference, 4).matches);
+    auto close = harness.compareWithReference("kit-compare", reference, 2);
+    EXPECT_FALSE(close.matches);
+    EXPECT_NE(close.message.find("307200 of 614400 pixels differ"), std::string::npos) << close.message;
+
+    // One point wider: a column of two pixels at 2x, marked red in the
+    // difference image beside the picture; the rest a pale copy.
+    panel->setBackgroundColor(kit::Color::rgba(1, 0, 0, 1));
+    panel->setFrame(kit::Rect { 0, 0, 161, 480 });
+    auto wider = harness.compareWithReference("kit-compare", reference, 4);
+    EXPECT_FALSE(wider.matches);
+    EXPECT_NE(wider.message.find("1920 of 614400 pixels differ"), std::string::npos) << wider.message;
+    EXPECT_NE(wider.message.find("first at pixel 320, 0"), std::string::npos) << wider.message;
+    std::string differences = backend::Harness::snapshotDirectory() + "/kit-compare.diff.png";
+    cairo_surface_t* png = cairo_image_surface_create_from_png(differences.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << differences;
+    cairo_surface_flush(png);
+    auto pixel = [&](int x, int y) {
+        auto* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+        return reinterpret_cast<uint32_t*>(row)[x] & 0xffffff;
+    };
+    EXPECT_EQ(pixel(320, 10), 0xff0000u);
+    EXPECT_EQ(pixel(321, 500), 0xff0000u);
+    EXPECT_EQ(pixel(319, 10), 0xffc0c0u) << "red, faded";
+    EXPECT_EQ(pixel(322, 10), 0xc0c0c0u) << "black, faded";
+    cairo_surface_destroy(png);
+
+    // A match takes the old difference image away.
+    panel->setFrame(kit::Rect { 0, 0, 160, 480 });
+    EXPECT_TRUE(harness.compareWithReference("kit-compare", reference, 4).matches);
+    EXPECT_FALSE(std::filesystem::exists(differences));
+
+    // A region in points; a picture of another size, or none, never matches.
+    std::string corner = folder.path() + "/corner.png";
+    ASSERT_TRUE(harness.writeReference(corner, kit::Rect { 150, 0, 20, 10 }));
+    EXPECT_TRUE(harness.compareWithReference("kit-corner", corner, 0, kit::Rect { 150, 0, 20, 10 }).matches);
+    panel->setFrame(kit::Rect { 0, 0, 165, 480 });
+    EXPECT_FALSE(harness.compareWithReference("kit-corner", corner, 4, kit::Rect { 150, 0, 20, 10 }).matches);
+    auto size = harness.compareWithReference("kit-corner", reference, 4, kit::Rect { 150, 0, 20, 10 });
+    EXPECT_FALSE(size.matches);
+    EXPECT_NE(size.message.find("40 x 20 pixels, the reference 640 x 960"), std::string::npos) << size.message;
+    auto missing = harness.compareWithReference("kit-corner", folder.path() + "/none.png", 4);
+    EXPECT_FALSE(missing.matches);
+    EXPECT_NE(missing.message.find("no reference picture"), std::string::npos) << missing.message;
+}
+
 TEST(HarnessTest, SnapshotWithoutAWindowWritesNothing)
 {
     backend::Harness harness;
