@@ -34,7 +34,17 @@ bool awardAchievement(const std::string& achievementId, double percentComplete, 
 
 void setCallObserver(std::function<void(const std::string& call)> observer)
 {
-    GameNetworkService::shared().setCallObserver(std::move(observer));
+    if (!observer) {
+        GameNetworkService::shared().setCallObserver({});
+        return;
+    }
+    GameNetworkService::shared().setCallObserver(
+        [observer = std::move(observer)](const Call& call) { observer(call.name); });
+}
+
+void setCallRecorder(std::function<void(const Call& call)> recorder)
+{
+    GameNetworkService::shared().setCallObserver(std::move(recorder));
 }
 
 void setClockForTesting(std::function<int64_t()> secondsSinceEpoch)

@@ -8,6 +8,7 @@
 #include "kit/RunLoop.h"
 #include "kit/Window.h"
 
+#include <charconv>
 #include <chrono>
 
 namespace network {
@@ -18,10 +19,23 @@ GameNetworkService& GameNetworkService::shared()
     return service;
 }
 
-void GameNetworkService::report(const char* call)
+void GameNetworkService::report(const char* call, std::initializer_list<std::string_view> arguments)
 {
     if (m_observer)
-        m_observer(call);
+        m_observer({ call, std::vector<std::string>(arguments.begin(), arguments.end()) });
+}
+
+namespace {
+// A test observer sees the arguments as text: the shortest that reads back
+// as the same double, and whether a callback was given.
+std::string shortestText(double value)
+{
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+const char* callbackText(const std::function<void()>& callback) { return callback ? "set" : "empty"; }
+const char* flagText(bool flag) { return flag ? "true" : "false"; }
 }
 
 int64_t GameNetworkService::now() const
@@ -66,9 +80,9 @@ NoticeBanner* GameNetworkService::currentNotice() const
 void GameNetworkService::startService(
     const std::string& productKey, const std::string& productSecret, const std::string& displayName)
 {
-    report("startService");
+    report("startService", { productKey, productSecret, displayName });
     // Only the verdict is kept: the key and secret themselves go no further
-    // than this check.
+    // than this check (and a test's observer).
     bool configured = GameNetworkCredentials::areWellFormed(productKey, productSecret);
     if (!configured && (!m_started || m_configured)) {
         kit::Log::write("Game network: not configured (this build has no valid product key and secret); "
@@ -115,7 +129,7 @@ void GameNetworkService::presentDashboard()
 void GameNetworkService::postHighScore(
     int64_t score, const std::string& leaderboardId, std::function<void()> onSuccess, std::function<void()> onFailure)
 {
-    report("postHighScore");
+    report("postHighScore", { std::to_string(score), leaderboardId, callbackText(onSuccess), callbackText(onFailure) });
     // An empty id names no board: nothing to record.
     bool recorded = !leaderboardId.empty() && store().addScore(leaderboardId, score, m_displayName, now());
     // The outcome arrives on a later turn of the loop, never inside the
@@ -128,7 +142,7 @@ void GameNetworkService::postHighScore(
 bool GameNetworkService::awardAchievement(
     const std::string& achievementId, double percentComplete, bool showNotification)
 {
-    report("awardAchievement");
+    report("awardAchievement", { achievementId, shortestText(percentComplete), flagText(showNotification) });
     if (achievementId.empty())
         return false;
     auto outcome = store().award(achievementId, percentComplete, now());

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "GameNetworkCatalogue.h"
+#include "GameNetworkClient.h"
 #include "GameNetworkStore.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace network {
 
@@ -30,7 +33,10 @@ public:
         std::function<void()> onFailure);
     bool awardAchievement(const std::string& achievementId, double percentComplete, bool showNotification);
 
-    void setCallObserver(std::function<void(const std::string&)> observer) { m_observer = std::move(observer); }
+    void setCallObserver(std::function<void(const GameNetworkClient::Call&)> observer)
+    {
+        m_observer = std::move(observer);
+    }
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
     void shutdown();
 
@@ -50,12 +56,12 @@ public:
 
 private:
     GameNetworkService() = default;
-    void report(const char* call);
+    void report(const char* call, std::initializer_list<std::string_view> arguments = {});
     int64_t now() const;
     void queueNotice(const std::string& title);
     void showNextNotice();
 
-    std::function<void(const std::string&)> m_observer;
+    std::function<void(const GameNetworkClient::Call&)> m_observer;
     std::function<int64_t()> m_clock;
     bool m_started { false };
     bool m_configured { false };

@@ -8,6 +8,7 @@
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
 #include "network/GameNetworkStore.h"
+#include "tests/support/ClientCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,22 @@
 
 namespace {
 
-// Everything the delegate says to the client and to the log, in order.
+// Everything the delegate says to the client, arguments included, and to
+// the log, in order.
 class Recorder {
 public:
     Recorder()
     {
-        GameNetworkClient::setCallObserver([this](const std::string& call) {
-            events.push_back("client " + call);
+        GameNetworkClient::setCallRecorder([this](const GameNetworkClient::Call& call) {
+            events.push_back("client " + GameNetworkClient::describe(call));
             if (onCall)
-                onCall(call);
+                onCall(call.name);
         });
         kit::Log::setSink([this](const std::string& line) { events.push_back("log " + line); });
     }
     ~Recorder()
     {
-        GameNetworkClient::setCallObserver({});
+        GameNetworkClient::setCallRecorder({});
         kit::Log::setSink({});
     }
     std::vector<std::string> calls(const std::string& prefix) const
@@ -128,10 +130,18 @@ TEST_F(AppDelegateTest, LaunchLoadsThenShowsTheMenuThenTheWindowThenStartsTheCli
     EXPECT_FALSE(menu->windowWasKeyAtLoad) << "the menu is added before the window is shown";
     EXPECT_TRUE(menuInWindowAtStart);
     EXPECT_TRUE(windowKeyAtStart);
-    EXPECT_EQ(recorder.calls("client "), std::vector<std::string> { "client startService" });
+    // The build's key and secret, in that order, and the game's name.
+    EXPECT_EQ(recorder.calls("client "),
+        std::vector<std::string> {
+            "client startService(" + expectedProductKey() + ", " + expectedProductSecret() + ", Quillix)" });
     // The menu took the delegate and the store when it loaded.
     EXPECT_EQ(menu->applicationStorage(), ApplicationStorage::sharedStorage());
     EXPECT_NE(menu->menuHolder(), nullptr);
+    // A key and secret of the same length could be swapped unseen.
+    if (expectedProductKey().empty())
+        GTEST_SKIP() << "this build has no product key and secret; ./test configures made-up ones";
+    EXPECT_EQ(expectedProductKey().size(), 21u);
+    EXPECT_EQ(expectedProductSecret().size(), 43u);
 }
 
 TEST_F(AppDelegateTest, FirstLaunchWithoutADataFileKeepsTheDefaults)
@@ -151,8 +161,8 @@ TEST_F(AppDelegateTest, LifecycleNoticesAreForwardedOneEach)
     delegate->applicationWillEnterForeground();
     delegate->applicationDidBecomeActive();
     EXPECT_EQ(recorder.calls("client "),
-        (std::vector<std::string> { "client notifyWillResignActive", "client notifyDidEnterBackground",
-            "client notifyWillEnterForeground", "client notifyDidBecomeActive" }));
+        (std::vector<std::string> { "client notifyWillResignActive()", "client notifyDidEnterBackground()",
+            "client notifyWillEnterForeground()", "client notifyDidBecomeActive()" }));
 }
 
 TEST_F(AppDelegateTest, EnteringTheBackgroundTellsTheClientFirstThenWritesTheFile)
@@ -209,7 +219,9 @@ TEST_F(AppDelegateTest, EveryAchievementCallLogsAndCallsTheClientAgain)
     Recorder recorder;
     for (int i = 0; i < 3; ++i)
         delegate->getAchievement("450744");
-    std::vector<std::string> once { "log Attempted to give achievement: 450744", "client awardAchievement" };
+    // Complete, at 100 percent, with the service's own notice.
+    std::vector<std::string> once { "log Attempted to give achievement: 450744",
+        "client awardAchievement(450744, 100, true)" };
     std::vector<std::string> expected;
     for (int i = 0; i < 3; ++i)
         expected.insert(expected.end(), once.begin(), once.end());
@@ -222,19 +234,24 @@ TEST_F(AppDelegateTest, HighScoreIsLoggedWithItsLeaderboardThenSubmitted)
         std::optional<std::string> leaderboard;
         int32_t score;
         const char* line;
+        const char* call;
     };
+    // Both completion callbacks are left empty.
     const Case cases[] = {
-        { "471354", 0, "Highscore of 0 given to leaderboard 471354" },
-        { "471384", 123456, "Highscore of 123456 given to leaderboard 471384" },
-        { "471364", INT32_MAX, "Highscore of 2147483647 given to leaderboard 471364" },
+        { "471354", 0, "Highscore of 0 given to leaderboard 471354", "postHighScore(0, 471354, empty, empty)" },
+        { "471384", 123456, "Highscore of 123456 given to leaderboard 471384",
+            "postHighScore(123456, 471384, empty, empty)" },
+        { "471364", INT32_MAX, "Highscore of 2147483647 given to leaderboard 471364",
+            "postHighScore(2147483647, 471364, empty, empty)" },
         // The phone's log prints an absent text this way.
-        { std::nullopt, 5, "Highscore of 5 given to leaderboard (null)" },
+        { std::nullopt, 5, "Highscore of 5 given to leaderboard (null)", "postHighScore(5, , empty, empty)" },
     };
     for (const auto& c : cases) {
         settings().setHighscoreCode(c.leaderboard);
         Recorder recorder;
         delegate->saveHighScore(c.score);
-        EXPECT_EQ(recorder.events, (std::vector<std::string> { std::string("log ") + c.line, "client postHighScore" }));
+        EXPECT_EQ(recorder.events,
+            (std::vector<std::string> { std::string("log ") + c.line, std::string("client ") + c.call }));
     }
 
     // What the service kept: each score unchanged under its leaderboard.
@@ -256,5 +273,5 @@ TEST_F(AppDelegateTest, HighscoresOpensTheDashboard)
     delegate->applicationDidFinishLaunching();
     Recorder recorder;
     delegate->openGameNetwork();
-    EXPECT_EQ(recorder.calls("client "), std::vector<std::string> { "client presentDashboard" });
+    EXPECT_EQ(recorder.calls("client "), std::vector<std::string> { "client presentDashboard()" });
 }

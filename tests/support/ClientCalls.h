@@ -1,0 +1,54 @@
+#pragma once
+
+// What the game sends the score service, as the tests see it.
+
+#include "network/GameNetworkClient.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace GameNetworkClient {
+
+inline std::string describe(const Call& call)
+{
+    std::string text = call.name + "(";
+    for (size_t i = 0; i < call.arguments.size(); ++i)
+        text += (i ? ", " : "") + call.arguments[i];
+    return text + ")";
+}
+
+// How gtest prints a call in a failure.
+inline void PrintTo(const Call& call, std::ostream* os) { *os << describe(call); }
+
+}
+
+// The product key and secret this build gives the game (./test gives
+// made-up ones of the right shapes; a bare configure gives none).
+inline std::string expectedProductKey() { return QUILLIX_EXPECTED_PRODUCT_KEY; }
+inline std::string expectedProductSecret() { return QUILLIX_EXPECTED_PRODUCT_SECRET; }
+
+// Every call to the score service, with its arguments, while it lives.
+class ClientCallRecorder {
+public:
+    ClientCallRecorder()
+    {
+        GameNetworkClient::setCallRecorder([this](const GameNetworkClient::Call& call) { calls.push_back(call); });
+    }
+    ~ClientCallRecorder() { GameNetworkClient::setCallRecorder({}); }
+    ClientCallRecorder(const ClientCallRecorder&) = delete;
+    ClientCallRecorder& operator=(const ClientCallRecorder&) = delete;
+
+    // The calls of one name, in order.
+    std::vector<GameNetworkClient::Call> named(const std::string& name) const
+    {
+        std::vector<GameNetworkClient::Call> found;
+        for (const auto& call : calls) {
+            if (call.name == name)
+                found.push_back(call);
+        }
+        return found;
+    }
+
+    std::vector<GameNetworkClient::Call> calls;
+};
