@@ -1,5 +1,7 @@
 #include "FlipsideFixture.h"
 
+#include "tests/support/ReferencePicture.h"
+
 // The game-over panel: its figures, bars and sentence, what it stores and
 // awards, and its two buttons.
 
@@ -287,8 +289,9 @@ TEST_F(FlipsideGameOverLastRound, ItsButtonsOpenTheDashboardAndLeave)
 
 namespace {
 
-// The panel at 2x once it has slid in and its background has faded in
-// (build/snapshots/flipside_gameover*.png).
+// The panel at 2x once it has slid in and its background has faded in,
+// compared with its committed pictures: the fonts, alignment, colours and
+// line counts of its labels, and its bars.
 TEST_F(FlipsideGameOverLastRound, Snapshots)
 {
     settings().setPreviousScore(referencePrevious());
@@ -297,14 +300,14 @@ TEST_F(FlipsideGameOverLastRound, Snapshots)
     FlipsideViewController::setIncorrectPairs(30);
     // Long enough for the achievement banners to have come and gone.
     harness->advance(12);
-    EXPECT_FALSE(harness->snapshot("flipside_gameover").empty());
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_gameover"));
     dismiss();
 
     settings().setPreviousScore(std::nullopt);
     playLastRound(0);
     // Long enough for the achievement banners to have come and gone.
     harness->advance(12);
-    EXPECT_FALSE(harness->snapshot("flipside_gameover_first").empty());
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_gameover_first"));
 }
 
 }

@@ -1,5 +1,7 @@
 #include "FlipsideFixture.h"
 
+#include "tests/support/ReferencePicture.h"
+
 #include "app/HowToPlayViewController.h"
 
 namespace {
@@ -265,6 +267,7 @@ TEST_F(FlipsidePause, HowToPlayOpensOverThePausedGameAndClosesBackToIt)
     EXPECT_EQ(howTo->modalTransitionStyle(), kit::ModalTransitionStyle::FlipHorizontal);
     harness->advance(kit::ViewController::flipDuration() + 0.1);
     EXPECT_TRUE(howTo->view()->window());
+    EXPECT_TRUE(looksAsDrawn(*harness, "howtoplay"));
 
     kit::Button* done = harness->buttonTitled("Done");
     ASSERT_NE(done, nullptr);
@@ -313,7 +316,7 @@ TEST_F(FlipsidePause, TheOpenOverlaySnapshot)
     start();
     harness->advance(0.3);
     pause();
-    EXPECT_FALSE(harness->snapshot("flipside_paused").empty());
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_paused"));
 }
 
 }

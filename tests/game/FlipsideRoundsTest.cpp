@@ -1,5 +1,10 @@
 #include "FlipsideFixture.h"
 
+#include "network/GameNetworkService.h"
+#include "network/NoticeBanner.h"
+#include "tests/support/ClientCalls.h"
+#include "tests/support/ReferencePicture.h"
+
 namespace {
 
 class FlipsideRounds : public FlipsideFixture {
@@ -126,6 +131,7 @@ TEST_F(FlipsideRounds, TheTimelineOfARoundChange)
 {
     usePreset("hard");
     auto& s = start();
+    ClientCallRecorder client;
     clearRound();
     double t0 = harness->now();
     // The numbers lost their action at once, and the clock still runs.
@@ -133,10 +139,28 @@ TEST_F(FlipsideRounds, TheTimelineOfARoundChange)
     harness->advance(0.59);
     EXPECT_EQ(s.currentRound(), 1);
     EXPECT_TRUE(achievements().empty());
+    EXPECT_TRUE(client.named("awardAchievement").empty());
     harness->advance(0.02);
     EXPECT_EQ(s.currentRound(), 2);
     EXPECT_EQ(achievements(), std::vector<std::string> { "450744" });
     EXPECT_FALSE(s.isRoundOver());
+
+    // The clean round reaches the score service complete, with its notice:
+    // the service stores it and shows its banner over the game.
+    EXPECT_EQ(client.named("awardAchievement"),
+        (std::vector<GameNetworkClient::Call> { { "awardAchievement", { "450744", "100", "true" } } }));
+    auto& service = network::GameNetworkService::shared();
+    auto stored = service.store().achievement("450744");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->percentComplete, 100.0);
+    EXPECT_TRUE(stored->completedAt.has_value());
+    network::NoticeBanner* banner = service.currentNotice();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->title(), "Spotless Round");
+    EXPECT_EQ(banner->superview(), window.get());
+    // Slid in over the next round, which has slid in too.
+    harness->advance(t0 + 0.95 - harness->now());
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_banner"));
     int left = s.timeStart();
     // The new round's first tick comes a second after it started.
     harness->advance(t0 + 1.59 - harness->now());

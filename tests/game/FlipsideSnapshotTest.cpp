@@ -1,14 +1,13 @@
 #include "FlipsideFixture.h"
 
-// Pictures of the play screen at 2x, for a person to look at
-// (build/snapshots/flipside_*.png).
+#include "tests/support/ReferencePicture.h"
+
+// The play screen at 2x compared with its committed pictures
+// (tests/reference; what was drawn goes to build/snapshots/flipside_*.png).
 
 namespace {
 
-class FlipsideSnapshots : public FlipsideFixture {
-protected:
-    void expectWritten(const std::string& name) { EXPECT_FALSE(harness->snapshot(name).empty()) << name; }
-};
+using FlipsideSnapshots = FlipsideFixture;
 
 TEST_F(FlipsideSnapshots, RoundOneOnBothGrids)
 {
@@ -16,13 +15,13 @@ TEST_F(FlipsideSnapshots, RoundOneOnBothGrids)
     usePreset("easy");
     start();
     harness->advance(0.1);
-    expectWritten("flipside_easy_round1");
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_easy_round1"));
     dismiss();
 
     usePreset("hard");
     start();
     harness->advance(0.1);
-    expectWritten("flipside_hard_round1");
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_hard_round1"));
 }
 
 TEST_F(FlipsideSnapshots, APickedCellAndAMatchedPair)
@@ -33,18 +32,20 @@ TEST_F(FlipsideSnapshots, APickedCellAndAMatchedPair)
     auto pair = findPair();
     ASSERT_TRUE(pair);
     tap(pair->first);
+    // The touch circle's ring three steps into its growth.
     harness->advance(0.05);
-    expectWritten("flipside_picked");
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_picked"));
     tap(pair->second);
+    // The points rising from the matched pair, the ring gone.
     harness->advance(0.2);
-    expectWritten("flipside_matched");
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_matched"));
     // A wrong pair's penalty sinking from its cell.
     auto wrong = findWrongPair();
     ASSERT_TRUE(wrong);
     tap(wrong->first);
     tap(wrong->second);
     harness->advance(0.15);
-    expectWritten("flipside_wrong");
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_wrong"));
 }
 
 TEST_F(FlipsideSnapshots, TheDialAtSeveralSweeps)
@@ -57,12 +58,12 @@ TEST_F(FlipsideSnapshots, TheDialAtSeveralSweeps)
         const char* name;
     };
     const Case cases[] = {
-        { 19, false, "flipside_dial_342" },
-        { 13, false, "flipside_dial_233" },
-        { 5, false, "flipside_dial_90" },
-        { 1, false, "flipside_dial_18" },
-        { 13, true, "flipside_dial_mathpower_233" },
-        { 7, true, "flipside_dial_mathpower_126" },
+        { 19, false, "dial_342" },
+        { 13, false, "dial_233" },
+        { 5, false, "dial_90" },
+        { 1, false, "dial_18" },
+        { 13, true, "dial_mathpower_233" },
+        { 7, true, "dial_mathpower_126" },
     };
     for (const auto& c : cases) {
         FlipsideViewController::setMathPower(c.mathPower);
@@ -70,7 +71,7 @@ TEST_F(FlipsideSnapshots, TheDialAtSeveralSweeps)
         s.setTimeStart(c.left);
         s.parseTime();
         harness->advance(0.01);
-        expectWritten(c.name);
+        EXPECT_TRUE(looksAsDrawn(*harness, c.name, s.circleHolder()->frameInWindow()));
     }
 }
 
@@ -88,9 +89,48 @@ TEST_F(FlipsideSnapshots, TheMiddleOfASlideOut)
     s.setTimeStart(1);
     harness->advance(1.0);
     harness->advance(0.45);
-    expectWritten("flipside_slide_out");
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_slide_out"));
     harness->advance(0.3);
-    expectWritten("flipside_slide_in");
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_slide_in"));
+}
+
+// Each kind spawned on a matched cell during the round shows its own
+// picture, and one time in four the question mark.
+TEST_F(FlipsideSnapshots, ASpawnedPowerUpShowsItsKindsPicture)
+{
+    usePreset("hard");
+    auto& s = start();
+    kit::Button* centre = cell(12);
+    struct Case {
+        uint32_t kind;
+        uint32_t look; // 1: the question mark
+    };
+    const Case cases[] = { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 1, 1 } };
+    for (const auto& c : cases) {
+        const PowerUpKind kind = powerUpKinds()[c.kind];
+        SCOPED_TRACE(kind.name);
+        s.turnOffPowerUp(centre);
+        s.setTimeStart(12);
+        // 13 s: due (13 & 7 is 5); the one emptied cell; the look; the kind.
+        kit::Random::script({ 13, 0, c.look, c.kind });
+        s.adjustTime(1);
+        ASSERT_EQ(kit::Random::scriptedLeft(), 0u);
+        ASSERT_EQ(s.onScreenPowerUps().size(), 1u);
+        EXPECT_EQ(centre->title(), kind.identifier);
+        std::string picture = c.look == 1 ? "powerUpQuestionMark" : kind.image;
+        EXPECT_TRUE(looksAsDrawn(*harness, "powerup_" + picture, centre->frameInWindow()));
+    }
+}
+
+TEST_F(FlipsideSnapshots, TheHint)
+{
+    kit::Random::seed(12);
+    usePreset("hard");
+    start();
+    harness->advance(0.1);
+    cell(12)->setTitle("H");
+    tap(cell(12));
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_hint"));
 }
 
 }

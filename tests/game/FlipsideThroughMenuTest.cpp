@@ -1,7 +1,15 @@
 #include "FlipsideFixture.h"
 
+#include "tests/support/ReferencePicture.h"
+
 #include "app/AppClasses.h"
 #include "app/MainViewController.h"
+#include "network/DashboardView.h"
+#include "network/GameNetworkService.h"
+#include "tests/support/ClientCalls.h"
+
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -24,6 +32,11 @@ protected:
 // main menu" hands the screen back to be dismissed.
 TEST_F(FlipsideThroughMenu, AWholeGameFromTheMenuAndBack)
 {
+    // The dashboard dates its scores: a fixed moment, in UTC.
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    GameNetworkClient::setClockForTesting([] { return int64_t { 1765886400 }; }); // 16 Dec 2025, 12:00
+    ClientCallRecorder client;
     ASSERT_TRUE(harness->tap(harness->buttonTitled("New game")));
     harness->advance(0.6);
     ASSERT_TRUE(harness->tap(harness->buttonTitled("Intermediate")));
@@ -33,7 +46,7 @@ TEST_F(FlipsideThroughMenu, AWholeGameFromTheMenuAndBack)
     screen = std::dynamic_pointer_cast<FlipsideViewController>(presented->shared_from_this());
     EXPECT_EQ(screen->delegate(), menu());
     EXPECT_EQ(screen->gridSize(), 5);
-    harness->snapshot("flipside_from_menu");
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_from_menu"));
 
     while (screen->currentRound() <= 12) {
         for (int i = 0; i < 40 && screen->gridView()->runningAnimations() > 0; ++i)
@@ -48,8 +61,37 @@ TEST_F(FlipsideThroughMenu, AWholeGameFromTheMenuAndBack)
     }
     harness->advance(2);
     EXPECT_EQ(FlipsideViewController::correctPairs(), 144);
-    EXPECT_EQ(logCount("Highscore of " + std::to_string(screen->totalScore()) + " given to leaderboard 471364"), 1);
-    harness->snapshot("flipside_game_over");
+    std::string score = std::to_string(screen->totalScore());
+    EXPECT_EQ(logCount("Highscore of " + score + " given to leaderboard 471364"), 1);
+    EXPECT_EQ(client.named("postHighScore"),
+        (std::vector<GameNetworkClient::Call> { { "postHighScore", { score, "471364", "empty", "empty" } } }));
+    // The panel, with the banner of the clean game over it.
+    EXPECT_TRUE(looksAsDrawn(*harness, "flipside_game_over"));
+
+    // The score reached its difficulty's board under the game's name: the
+    // dashboard that "View highscores" opens lists it, once.
+    harness->advance(6);
+    ASSERT_TRUE(harness->tap(harness->buttonTitled("View highscores")));
+    harness->advance(0.5);
+    auto& service = network::GameNetworkService::shared();
+    network::DashboardView* dashboard = service.dashboard();
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->content().heading, "Quillix");
+    const network::DashboardContent::Board* board = nullptr;
+    for (const auto& b : dashboard->content().boards)
+        board = b.id == "471364" ? &b : board;
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->games, 1);
+    ASSERT_EQ(board->rows.size(), 1u);
+    EXPECT_EQ(board->rows[0].score, score);
+    auto history = service.store().scoreHistory("471364");
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].score, screen->totalScore());
+    EXPECT_EQ(history[0].player, "Quillix");
+    EXPECT_TRUE(looksAsDrawn(*harness, "dashboard"));
+    ASSERT_TRUE(harness->tap(dashboard->closeButton()));
+    harness->advance(0.5);
+    EXPECT_EQ(service.dashboard(), nullptr);
 
     std::weak_ptr<FlipsideViewController> weak = screen;
     screen.reset();

@@ -4,8 +4,11 @@
 #include "app/MainViewController.h"
 #include "backend/headless/Harness.h"
 #include "kit/ImageView.h"
+#include "kit/InterfaceLoader.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ClientCalls.h"
+#include "tests/support/ReferencePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,18 @@
 
 namespace {
 
+// The main menu as the main window makes it, noting what the settings held
+// when it loaded.
+class ObservingMenu : public MainViewController {
+public:
+    void viewDidLoad() override
+    {
+        previousScoreAtLoad = ApplicationStorage::sharedStorage()->gameSettings()->previousScore();
+        MainViewController::viewDidLoad();
+    }
+    static inline std::optional<GameStatistics> previousScoreAtLoad;
+};
+
 class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -22,19 +37,32 @@ protected:
         registerAppClasses();
         ApplicationStorage::sharedStorage()->resetForTesting();
         GameNetworkClient::shutdownForTesting();
-        GameNetworkClient::setCallObserver([this](const std::string& call) { calls.push_back(call); });
+        GameNetworkClient::setCallRecorder([this](const GameNetworkClient::Call& call) {
+            calls.push_back(call.name);
+            clientCalls.push_back(call);
+        });
     }
     void TearDown() override
     {
-        GameNetworkClient::setCallObserver({});
+        GameNetworkClient::setCallRecorder({});
         GameNetworkClient::shutdownForTesting();
         ApplicationStorage::sharedStorage()->resetForTesting();
+        registerAppClasses();
     }
     GameSettings& settings() { return *ApplicationStorage::sharedStorage()->gameSettings(); }
     std::string dataFile() const { return GameSettings::dataFilePath("quillixData"); }
+    // What a fresh launch would read from the data file now.
+    std::optional<GameStatistics> recordInTheFile()
+    {
+        GameSettings reader;
+        reader.setPreviousScore(std::nullopt);
+        reader.loadData();
+        return reader.previousScore();
+    }
 
     backend::Harness harness;
     std::vector<std::string> calls;
+    std::vector<GameNetworkClient::Call> clientCalls;
 };
 
 }
@@ -60,8 +88,12 @@ TEST_F(LaunchTest, TheMainWindowBringsUpTheDelegateTheWindowAndTheMenu)
     ASSERT_NE(menu->menuHolder(), nullptr);
     EXPECT_EQ(menu->menuHolder()->superview(), menu->view());
 
-    // The client starts last in launch; then the program becomes active.
-    EXPECT_EQ(calls, (std::vector<std::string> { "startService", "notifyDidBecomeActive" }));
+    // The client starts last in launch, with the build's key and secret and
+    // the game's name; then the program becomes active.
+    EXPECT_EQ(clientCalls,
+        (std::vector<GameNetworkClient::Call> {
+            { "startService", { expectedProductKey(), expectedProductSecret(), "Quillix" } },
+            { "notifyDidBecomeActive", {} } }));
 }
 
 TEST_F(LaunchTest, MinimisingSavesTheLastGameAndClosingSavesItToo)
@@ -74,15 +106,17 @@ TEST_F(LaunchTest, MinimisingSavesTheLastGameAndClosingSavesItToo)
     harness.minimise();
     EXPECT_EQ(calls, (std::vector<std::string> { "notifyWillResignActive", "notifyDidEnterBackground" }));
     ASSERT_TRUE(std::filesystem::exists(dataFile()));
+    EXPECT_EQ(recordInTheFile(), std::optional<GameStatistics>(finished));
 
     harness.restore();
     std::filesystem::remove(dataFile());
+    const GameStatistics later { { "speed", 33 }, { "attention", 12.5f }, { "reaction", 77 } };
+    settings().setPreviousScore(later);
+    calls.clear();
     harness.close();
-    EXPECT_TRUE(std::filesystem::exists(dataFile())) << "closing the window enters the background first";
-
-    ApplicationStorage::sharedStorage()->resetForTesting();
-    settings().loadData();
-    EXPECT_EQ(settings().previousScore(), std::optional<GameStatistics>(finished));
+    EXPECT_EQ(calls, (std::vector<std::string> { "notifyWillResignActive", "notifyDidEnterBackground" }))
+        << "closing the window enters the background first";
+    EXPECT_EQ(recordInTheFile(), std::optional<GameStatistics>(later));
 }
 
 TEST_F(LaunchTest, AnEarlierGameIsLoadedBeforeTheMenuAppears)
@@ -91,8 +125,14 @@ TEST_F(LaunchTest, AnEarlierGameIsLoadedBeforeTheMenuAppears)
     settings().setPreviousScore(earlier);
     settings().saveData();
     ApplicationStorage::sharedStorage()->resetForTesting();
+    kit::InterfaceLoader::registerClass("MainViewController", [] { return std::make_shared<ObservingMenu>(); });
+    ObservingMenu::previousScoreAtLoad.reset();
 
     ASSERT_TRUE(harness.launch());
+    ASSERT_NE(dynamic_cast<ObservingMenu*>(BrelvinAppDelegate::shared()->mainViewController().get()), nullptr);
+    EXPECT_EQ(ObservingMenu::previousScoreAtLoad, std::optional<GameStatistics>(earlier))
+        << "the menu loaded before the data file was read";
     EXPECT_EQ(settings().previousScore(), std::optional<GameStatistics>(earlier));
-    harness.snapshot("launch");
+    // The first page of the menu, as on any launch.
+    EXPECT_TRUE(looksAsDrawn(harness, "menu_first_page"));
 }

@@ -8,6 +8,7 @@
 #include "kit/ImageView.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ReferencePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -153,23 +154,26 @@ TEST_F(MenuTest, LaunchShowsTheFirstPageWithTheTitleInFront)
         EXPECT_GE(holderButton(title)->frameInWindow().x(), 320) << title << " is off screen to the right";
     }
     EXPECT_TRUE(numbersInFront());
-    harness.snapshot("menu_first_page");
+    EXPECT_TRUE(looksAsDrawn(harness, "menu_first_page"));
 }
 
 TEST_F(MenuTest, NewGameSlidesToTheDifficultiesWithOneClick)
 {
     ASSERT_TRUE(harness.tap(holderButton("New game")));
     EXPECT_EQ(clicks(), 1);
-    // The model value moves at once; the drawn holder follows over 0.5 s.
+    // The model value moves at once; the drawn holder follows over 0.5 s,
+    // easing in and out: half way at 0.25 s, not yet there at 0.45 s.
     EXPECT_EQ(holder()->frame().x(), -320);
     harness.advance(0.25);
-    float drawnX = holder()->presentationFrame().x();
-    EXPECT_LT(drawnX, -40);
-    EXPECT_GT(drawnX, -280);
+    EXPECT_NEAR(holder()->presentationFrame().x(), -160, 1);
     EXPECT_TRUE(numbersInFront());
-    harness.snapshot("menu_slide_middle");
+    EXPECT_TRUE(looksAsDrawn(harness, "menu_slide_middle"));
+    harness.advance(0.2);
+    float drawnX = holder()->presentationFrame().x();
+    EXPECT_GT(drawnX, -319);
+    EXPECT_LT(drawnX, -300);
 
-    harness.advance(0.35);
+    harness.advance(0.06);
     EXPECT_EQ(holder()->presentationFrame().x(), -320);
     for (const char* title : secondPage)
         EXPECT_EQ(holderButton(title)->frameInWindow().x(), 67) << title << " centred on the screen";
@@ -177,7 +181,7 @@ TEST_F(MenuTest, NewGameSlidesToTheDifficultiesWithOneClick)
         EXPECT_LE(holderButton(title)->frameInWindow().maxX(), 0) << title << " off screen to the left";
     EXPECT_TRUE(numbersInFront());
     EXPECT_EQ(clicks(), 1);
-    harness.snapshot("menu_second_page");
+    EXPECT_TRUE(looksAsDrawn(harness, "menu_second_page"));
 }
 
 TEST_F(MenuTest, APressDuringTheSlideDoesNotMoveTheHolderAgain)

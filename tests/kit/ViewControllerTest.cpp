@@ -5,6 +5,7 @@
 #include "kit/Label.h"
 #include "kit/RunLoop.h"
 #include "kit/Window.h"
+#include "tests/support/ReferencePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST_F(ViewControllerTest, PresentationFlipsTheNewScreenInOverTheWindow)
     EXPECT_TRUE(onScreen(*panel));
     EXPECT_LT(panel->view()->presentation().transform.a, 1);
     EXPECT_EQ(root->view()->transform(), kit::AffineTransform {}) << "the folded screen gets its transform back";
-    harness.snapshot("kit-flip-unfolding");
+    EXPECT_TRUE(looksAsDrawn(harness, "kit-flip-unfolding"));
 
     harness.advance(0.35);
     EXPECT_FALSE(root->isTransitioning());
@@ -155,7 +156,7 @@ TEST_F(ViewControllerTest, PresentationFlipsTheNewScreenInOverTheWindow)
     EXPECT_EQ(panel->view()->frame(), (Rect { 0, 0, 320, 480 }));
     EXPECT_EQ(panel->view()->presentation().alpha, 1) << "the shading of the turn is gone";
     EXPECT_EQ(root->view()->alpha(), 1);
-    harness.snapshot("kit-presented-panel");
+    EXPECT_TRUE(looksAsDrawn(harness, "kit-presented-panel"));
 }
 
 TEST_F(ViewControllerTest, ScreenThatDismissesItselfFromItsOwnActionStaysAliveUntilTheFlipIsOver)
