@@ -143,6 +143,23 @@ TEST_F(FlipsideClock, VibratesInTheLastFiveSecondsOnlyWithSoundOn)
     harness->advance(1.0);
     EXPECT_EQ(s.timeStart(), 2);
     EXPECT_EQ(harness->platform().vibrations() - base, 3);
+
+    // At zero and below as well: each update vibrates, the one that ends
+    // the round and those after it.
+    settings().setSoundOn(true);
+    const Step below[] = {
+        { -2, 4 }, // 0
+        { -1, 5 }, // -1
+        { -4, 6 }, // -5
+    };
+    for (const auto& step : below) {
+        s.adjustTime(step.adjust);
+        EXPECT_EQ(harness->platform().vibrations() - base, step.vibrations) << "at " << s.timeStart();
+    }
+    EXPECT_TRUE(s.isRoundOver());
+    settings().setSoundOn(false);
+    s.adjustTime(-1);
+    EXPECT_EQ(harness->platform().vibrations() - base, 6);
 }
 
 TEST_F(FlipsideClock, AdjustingShiftsLivePowerUpsSoOnlyTicksAgeThem)
@@ -179,11 +196,22 @@ TEST_F(FlipsideClock, TheCentrePowerUpExpiresAtTheFifthTickOfTheRound)
 {
     usePreset("hard");
     auto& s = start();
+    // The spawn test draws at 14, 13 and 11 seconds (not at 12) and comes
+    // out due at 10, the tick of the expiry. The spawn step runs first and
+    // finds the centre still live, so nothing is placed; the three values
+    // after it, which a placement would draw, stay unused.
+    kit::Random::script({ 0, 0, 0, 5, 7, 7, 7 });
     harness->advance(4.5);
     EXPECT_EQ(s.onScreenPowerUps().size(), 1u);
+    EXPECT_EQ(kit::Random::scriptedLeft(), 4u);
     harness->advance(0.6);
-    EXPECT_TRUE(s.onScreenPowerUps().empty());
     EXPECT_EQ(s.timeStart(), 10);
+    EXPECT_TRUE(s.onScreenPowerUps().empty());
+    EXPECT_EQ(kit::Random::scriptedLeft(), 3u);
+    kit::Button* centre = cell(12);
+    EXPECT_TRUE(shows(centre, "buttonDeactivated.png"));
+    EXPECT_EQ(centre->title(), "");
+    EXPECT_FALSE(centre->hasAction("powerUpPressed"));
 }
 
 TEST_F(FlipsideClock, APowerUpSpawnsOnAMatchedCellWhenItsTestsPass)

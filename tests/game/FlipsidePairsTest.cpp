@@ -34,6 +34,9 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     EXPECT_TRUE(s.numberOne()->isHidden());
     EXPECT_FALSE(s.numberTwo()->isHidden());
     EXPECT_EQ(s.touchCircleLabel()->text(), "");
+    // Centred on the tapped cell: the grid stands at (10, 135) in the
+    // playing interface, the cell at its top left.
+    EXPECT_EQ(s.touchCircle()->frame(), kit::Rect(10 + 29 - 20, 135 + 29 - 20, 40, 40));
     EXPECT_EQ(s.clearUpTimer(), nullptr);
     EXPECT_EQ(FlipsideViewController::lastClicked(), a);
 
@@ -56,6 +59,7 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "correct" }));
     EXPECT_EQ(FlipsideViewController::correctPairs(), 1);
     EXPECT_EQ(s.touchCircleLabel()->text(), "+119");
+    EXPECT_EQ(s.touchCircle()->frame(), kit::Rect(10 + 60 + 29 - 20, 135 + 29 - 20, 40, 40));
     EXPECT_EQ(FlipsideViewController::lastClicked(), b);
     // The task line keeps both numbers until the clear-up.
     EXPECT_EQ(s.numberOneLbl()->text(), "22");

@@ -13,6 +13,24 @@ protected:
         harness->platform().clearRecords();
         return s;
     }
+
+    // The given numbers on the first cells, every other number matched: a
+    // grid whose candidates the test knows.
+    void onlyInPlay(const std::vector<int>& numbers)
+    {
+        size_t next = 0;
+        for (int k = 0; k < cellCount(); ++k) {
+            if (k == 12)
+                continue;
+            kit::Button* b = cell(k);
+            if (next < numbers.size()) {
+                b->setTitle(std::to_string(numbers[next++]));
+            } else {
+                b->setBackgroundImage(kit::Image::named("buttonDeactivated.png"));
+                b->setTitle("");
+            }
+        }
+    }
 };
 
 TEST_F(FlipsidePowerUps, EachKindsSoundsAchievementAndEffect)
@@ -104,58 +122,107 @@ TEST_F(FlipsidePowerUps, ASecondMathPowerAddsTenSecondsAndDoublesAgain)
     auto& s = withCentre("MP");
     s.setMultiplier(3);
     s.setTimeStart(100); // a round that outlasts both
+    double t0 = harness->now();
+    auto at = [&](double t) { harness->advance(t0 + t - harness->now()); };
     tap(cell(12));
-    harness->advance(6.01);
+    // Just before the countdown's seventh tick, a second one, spawned on
+    // the emptied centre.
+    at(6.9);
     EXPECT_EQ(s.mathTimeLeft(), 4);
-    // A second one, spawned on the emptied centre.
     cell(12)->setTitle("MP");
     cell(12)->addAction("powerUpPressed", s.actionNamed("powerUpPressed"));
     tap(cell(12));
     EXPECT_EQ(s.mathTimeLeft(), 14);
     EXPECT_EQ(s.multiplier(), 12);
-    harness->advance(13.9);
+    // The countdown starts again: its next tick a second after the tap, at
+    // 7.9 s, not at 7 s; the last at 20.9 s, not at 20 s.
+    at(7.5);
+    EXPECT_EQ(s.mathTimeLeft(), 14);
+    at(8.0);
+    EXPECT_EQ(s.mathTimeLeft(), 13);
+    at(20.5);
     EXPECT_TRUE(FlipsideViewController::mathPower());
-    harness->advance(0.2);
+    EXPECT_EQ(s.mathTimeLeft(), 1);
+    EXPECT_EQ(s.multiplier(), 12);
+    at(21.0);
     EXPECT_FALSE(FlipsideViewController::mathPower());
     EXPECT_EQ(s.multiplier(), 6);
 }
 
 TEST_F(FlipsidePowerUps, HintMarksAValidPair)
 {
+    // The first number is drawn (again and again in a "-" round until it
+    // is at least the target), the others are shuffled, and the first of
+    // them that makes the target is its partner.
     struct Case {
+        const char* name;
         int mathType;
         int target;
-        std::vector<int> numbers;
-        int fillA, fillB;
+        std::vector<int> numbers; // on cells 0, 1, ...
+        std::vector<uint32_t> draws;
+        int first, partner; // cells
+        bool mathPower;
+        int picked; // a cell picked before the hint, or -1
     };
     const Case cases[] = {
-        // Every number has a partner, as in a generated grid.
-        { 0, 10, { 3, 7, 4, 6 }, 1, 9 },
-        { 1, 10, { 13, 3, 12, 2 }, 11, 1 },
+        // 4 drawn; the shuffle turns 3 7 6 into 6 3 7.
+        { "+, either pair", 0, 10, { 3, 7, 4, 6 }, { 2, 0, 0, 0 }, 2, 3, false, -1 },
+        // 13 drawn; 3 12 2 shuffled to 2 3 12; 13 - 2 is no partner, 13 - 3 is.
+        { "-, either pair", 1, 10, { 13, 3, 12, 2 }, { 0, 2, 2, 2 }, 0, 1, false, -1 },
+        // Two partners for 3: the shuffle decides which.
+        { "two partners, swapped", 0, 10, { 3, 7, 7 }, { 0, 1, 1 }, 0, 2, false, -1 },
+        { "two partners, kept", 0, 10, { 3, 7, 7 }, { 0, 0, 1 }, 0, 1, false, -1 },
+        // 3 is below the target and drawn again; 13 - 3 is the pair, though
+        // 23 comes first and 23 - 13 is the target too.
+        { "-, larger first", 1, 10, { 3, 13, 23 }, { 0, 1, 1, 1 }, 1, 0, false, -1 },
+        { "under Math Power", 0, 10, { 4, 6 }, { 1, 0 }, 1, 0, true, -1 },
+        // The picked 8 is a candidate and is drawn.
+        { "a number picked", 0, 10, { 5, 8, 2 }, { 1, 0, 0 }, 1, 2, false, 1 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mathType ? "-" : "+");
+        SCOPED_TRACE(c.name);
         auto& s = withCentre("H");
-        size_t awarded = achievements().size();
-        std::vector<int> numbers = c.numbers;
-        while (numbers.size() < 24) {
-            numbers.push_back(c.fillA);
-            numbers.push_back(c.fillB);
-        }
-        setNumbers(numbers);
+        onlyInPlay(c.numbers);
         s.setTotal(c.target);
         FlipsideViewController::setMathType(c.mathType);
+        int count = static_cast<int>(c.numbers.size());
+        if (c.mathPower) {
+            FlipsideViewController::setMathPower(true);
+            for (int k = 0; k < count; ++k) {
+                cell(k)->setBackgroundImage(kit::Image::named("buttonMathPower.png"));
+                cell(k)->setTitleColor(FlipsideViewController::mathPowerTitleColour());
+            }
+        }
+        if (c.picked >= 0)
+            tap(cell(c.picked));
+        std::vector<kit::Image*> looks;
+        std::vector<kit::Color> colours;
+        for (int k = 0; k < count; ++k) {
+            looks.push_back(cell(k)->backgroundImage(kit::Button::State::Normal).get());
+            colours.push_back(cell(k)->titleColor());
+        }
+        std::string taskLine = s.numberOneLbl()->text();
+        size_t awarded = achievements().size();
+
+        kit::Random::script(c.draws);
         tap(cell(12));
+        EXPECT_EQ(kit::Random::scriptedLeft(), 0u) << "the draws: the first number, then the shuffle";
         EXPECT_EQ(achievements().size(), awarded + 1);
         EXPECT_EQ(achievements().back(), "580862");
-        std::vector<int> hinted;
-        for (int k = 0; k < 25; ++k) {
-            if (shows(cell(k), "hint.png"))
-                hinted.push_back(GameRules::intValue(cell(k)->title()));
+        for (int k = 0; k < count; ++k) {
+            SCOPED_TRACE("cell " + std::to_string(k));
+            if (k == c.first || k == c.partner) {
+                EXPECT_TRUE(shows(cell(k), "hint.png"));
+            } else {
+                EXPECT_EQ(cell(k)->backgroundImage(kit::Button::State::Normal).get(), looks[k]) << "changed look";
+            }
+            // Only the partner's title turns white; the first keeps its colour.
+            EXPECT_EQ(cell(k)->titleColor(), k == c.partner ? kit::Color::white() : colours[k]);
         }
-        ASSERT_EQ(hinted.size(), 2u);
-        int a = std::max(hinted[0], hinted[1]), b = std::min(hinted[0], hinted[1]);
-        EXPECT_EQ(c.mathType ? a - b : a + b, c.target);
+        // A picked number stays picked: the picks and the task line are as they were.
+        EXPECT_EQ(s.selectedButtons().size(), c.picked >= 0 ? 1u : 0u);
+        EXPECT_EQ(s.numberOneLbl()->text(), taskLine);
+        FlipsideViewController::setMathPower(false);
         dismiss();
     }
 }
@@ -187,6 +254,10 @@ TEST_F(FlipsidePowerUps, TheTouchCircleRisesOrSinksAndFades)
     };
     const Case cases[] = { { "+120", -2 }, { "-30", 2 }, { "", 2 }, { std::nullopt, 2 }, { "0", 2 } };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.value_or("no text"));
+        // A view added to the playing interface after the circle was built.
+        s.interfaceView()->addSubview(kit::View::make<kit::View>(kit::Rect(0, 0, 10, 10)));
+        ASSERT_NE(s.interfaceView()->subviews().back(), s.touchCircle());
         s.touchCircleAnimateWithX(100, 200, c.text);
         EXPECT_TRUE(s.touchCircle()->isHidden());
         EXPECT_EQ(s.touchCircle()->frame(), kit::Rect(100, 200, 40, 40));
@@ -201,18 +272,70 @@ TEST_F(FlipsidePowerUps, TheTouchCircleRisesOrSinksAndFades)
             ++steps;
             if (steps == 1) {
                 EXPECT_FALSE(s.touchCircle()->isHidden());
+                EXPECT_TRUE(s.interfaceView()->subviews().back() == s.touchCircle())
+                    << "not brought in front of everything of the playing interface";
             }
+            // The ring grows about its centre, the middle of the circle.
+            kit::Rect ring = s.touchCircleImage()->frame();
+            EXPECT_FLOAT_EQ(ring.midX(), 20) << "step " << steps;
+            EXPECT_FLOAT_EQ(ring.midY(), 20) << "step " << steps;
+            EXPECT_FLOAT_EQ(ring.width(), 30 + 3.0f * steps);
+            EXPECT_FLOAT_EQ(s.touchCircleLabel()->frame().x(), 0);
             if (!ringGoneAt && s.touchCircleImage()->alpha() <= 0)
-                ringGoneAt = s.touchCircleImage()->frame().width();
+                ringGoneAt = ring.width();
         }
         EXPECT_EQ(steps, 41);
         EXPECT_FLOAT_EQ(ringGoneAt, 54);
         EXPECT_FLOAT_EQ(s.touchCircleLabel()->frame().y(), -20 + 41 * c.dy);
         EXPECT_TRUE(s.touchCircle()->isHidden());
         EXPECT_EQ(s.touchCircleLabel()->alpha(), 0.0f);
-        // The circle was drawn above everything of the playing interface.
-        EXPECT_EQ(s.interfaceView()->subviews().back(), s.touchCircle());
     }
+}
+
+TEST_F(FlipsidePowerUps, ASecondStartEndsTheFirstAndBeginsAfresh)
+{
+    usePreset("hard");
+    auto& s = start();
+    s.touchCircleAnimateWithX(100, 200, std::string("+50"));
+    std::shared_ptr<kit::Timer> first = s.touchCircleTimer();
+    harness->advance(0.1);
+    ASSERT_FLOAT_EQ(s.touchCircleLabel()->frame().y(), -20 - 6 * 2);
+
+    s.touchCircleAnimateWithX(30, 60, std::string("-30"));
+    EXPECT_TRUE(stopped(first));
+    ASSERT_TRUE(s.touchCircleTimer());
+    EXPECT_NE(s.touchCircleTimer(), first);
+    EXPECT_EQ(s.touchCircle()->frame(), kit::Rect(30, 60, 40, 40));
+    EXPECT_EQ(s.touchCircleImage()->frame(), kit::Rect(5, 5, 30, 30));
+    EXPECT_EQ(s.touchCircleLabel()->frame(), kit::Rect(0, -20, 40, 40));
+    EXPECT_FLOAT_EQ(s.touchCircle()->alpha(), 1.0f);
+    EXPECT_FLOAT_EQ(s.touchCircleImage()->alpha(), 0.8f);
+    EXPECT_FLOAT_EQ(s.touchCircleLabel()->alpha(), 0.8f);
+
+    // Six steps in the next 0.1 s, all of them the second run's.
+    harness->advance(0.1);
+    EXPECT_FLOAT_EQ(s.touchCircleLabel()->frame().y(), -20 + 6 * 2);
+    EXPECT_FLOAT_EQ(s.touchCircleImage()->frame().width(), 30 + 6 * 3);
+    EXPECT_FLOAT_EQ(s.touchCircleLabel()->alpha(), 0.68f);
+    EXPECT_EQ(s.touchCircle()->frame(), kit::Rect(30, 60, 40, 40));
+}
+
+TEST_F(FlipsidePowerUps, ATapGoesThroughTheTouchCircleToTheCellBeneath)
+{
+    usePreset("hard");
+    auto& s = start();
+    kit::Button* beneath = cell(6);
+    kit::Rect place = beneath->frameInWindow();
+    s.touchCircleAnimateWithX(place.midX() - 20, place.midY() - 20, std::string("+10"));
+    harness->advance(0.02);
+    ASSERT_FALSE(s.touchCircle()->isHidden());
+    ASSERT_EQ(s.interfaceView()->subviews().back(), s.touchCircle());
+    ASSERT_TRUE(s.touchCircle()->frameInWindow().contains({ place.midX(), place.midY() }));
+
+    harness->tap({ place.midX(), place.midY() });
+    EXPECT_TRUE(shows(beneath, "buttonPressed.png"));
+    ASSERT_EQ(s.selectedButtons().size(), 1u);
+    EXPECT_EQ(s.selectedButtons()[0].tag, beneath->tag());
 }
 
 }

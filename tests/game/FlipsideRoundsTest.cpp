@@ -69,6 +69,11 @@ TEST_F(FlipsideRounds, NewGameStartsTheNextRound)
     s.setPairsFound(4);
     s.setSelectedButtons({ { 100, 3, 0 } });
     FlipsideViewController::setHighestTime(30);
+    // The label and the dial show the round's last state: 3 of 30 seconds.
+    s.parseTime();
+    ASSERT_EQ(s.timeLbl()->text(), "3");
+    std::shared_ptr<GraphView> dial = s.circle();
+    ASSERT_EQ(dial->finish(), 36);
     std::shared_ptr<kit::Timer> clock = s.clock();
     kit::View* oldCell = cell(0);
     s.newGame();
@@ -88,8 +93,14 @@ TEST_F(FlipsideRounds, NewGameStartsTheNextRound)
     EXPECT_TRUE(stopped(clock));
     EXPECT_FALSE(stopped(s.clock()));
     EXPECT_EQ(s.equalsLbl()->text(), std::to_string(s.total()));
-    // The time label keeps the old round's value until the first tick.
-    EXPECT_EQ(s.timeLbl()->text(), "15");
+    // The time label and the dial keep the old round's state until the
+    // first tick.
+    EXPECT_EQ(s.timeLbl()->text(), "3");
+    EXPECT_TRUE(s.circle() == dial) << "the dial was rebuilt";
+    EXPECT_EQ(dial->finish(), 36);
+    harness->advance(1.01);
+    EXPECT_EQ(s.timeLbl()->text(), "14");
+    EXPECT_EQ(s.circle()->finish(), 336);
 }
 
 TEST_F(FlipsideRounds, SwitchGamesDoesNothingWhileTheRoundIsOn)
@@ -194,14 +205,25 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     auto& s = start();
     s.setCurrentRound(12);
     s.displayRound();
+    // The last round is played through with Math Power on.
+    cell(12)->setTitle("MP");
+    tap(cell(12));
+    ASSERT_TRUE(FlipsideViewController::mathPower());
     clearRound();
     int score = s.totalScore();
+    int multiplier = s.multiplier();
+    int mathSecondsLeft = s.mathTimeLeft();
+    ASSERT_GT(multiplier, 1);
     harness->advance(0.61);
     EXPECT_EQ(s.currentRound(), 13);
     // The round label keeps showing the last round, and the grid stays out.
     EXPECT_EQ(s.roundLbl()->text(), "Round 12/12");
     EXPECT_FLOAT_EQ(s.gridView()->frame().x(), -290);
+    // Math Power ends with the game: off, its countdown stopped, the
+    // multiplier not halved.
     EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_TRUE(stopped(s.mathPowerTimer()));
+    EXPECT_EQ(s.multiplier(), multiplier);
     EXPECT_TRUE(stopped(s.clock()));
     EXPECT_TRUE(stopped(s.constantTimer()));
 
@@ -210,7 +232,8 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     ASSERT_GE(submitted, 0);
     EXPECT_EQ(logCount("Highscore of"), 1);
     EXPECT_LT(submitted, logIndex("Attempted to give achievement: 450744"));
-    EXPECT_EQ(achievements(), (std::vector<std::string> { "450744", "450844" }));
+    // (The Math Power's own came with its tap.)
+    EXPECT_EQ(achievements(), (std::vector<std::string> { "450854", "450744", "450844" }));
 
     ASSERT_TRUE(s.gameOverView());
     kit::View* panel = s.gameOverView().get();
@@ -219,13 +242,36 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     EXPECT_EQ(panel->superview(), s.view());
     EXPECT_NEAR(panel->presentationFrame().x(), 320, 2);
     EXPECT_FLOAT_EQ(background->alpha(), 0);
-    harness->advance(0.31);
+    // From the slide-out's end (t = 0): the panel slides in until 0.3 s; the
+    // playing interface waits 0.3 s, then fades out until 0.8 s; the panel's
+    // background waits 0.5 s after the slide-in, then fades in until 1.8 s.
+    double t0 = harness->now() - 0.01;
+    auto at = [&](double t) { harness->advance(t0 + t - harness->now()); };
+    at(0.15);
+    EXPECT_GT(panel->presentationFrame().x(), 0);
+    EXPECT_LT(panel->presentationFrame().x(), 320);
+    at(0.29);
+    EXPECT_FLOAT_EQ(s.interfaceView()->presentation().alpha, 1);
+    at(0.31);
     EXPECT_FLOAT_EQ(panel->presentationFrame().x(), 0);
-    harness->advance(0.5);
+    at(0.55);
+    EXPECT_NEAR(s.interfaceView()->presentation().alpha, 0.5f, 0.01f);
+    at(0.79);
+    EXPECT_GT(s.interfaceView()->presentation().alpha, 0);
+    EXPECT_FLOAT_EQ(background->presentation().alpha, 0);
+    at(0.81);
     EXPECT_FLOAT_EQ(s.interfaceView()->presentation().alpha, 0);
-    harness->advance(1.0);
+    at(1.3);
+    EXPECT_NEAR(background->presentation().alpha, 0.5f, 0.01f);
+    at(1.79);
+    EXPECT_LT(background->presentation().alpha, 1);
+    at(1.81);
     EXPECT_FLOAT_EQ(background->presentation().alpha, 1);
     EXPECT_EQ(presenter.finished, 0);
+    // Math Power's countdown never comes back to halve the multiplier.
+    harness->advance(mathSecondsLeft + 2);
+    EXPECT_EQ(s.multiplier(), multiplier);
+    EXPECT_EQ(s.mathTimeLeft(), mathSecondsLeft);
 
     // "Back to main menu": the presenter is told and the panel taken down;
     // nothing is submitted again.
@@ -236,6 +282,17 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     EXPECT_EQ(panel->superview(), nullptr);
     EXPECT_TRUE(panel->subviews().empty());
     EXPECT_EQ(logCount("Highscore of"), 1);
+
+    // The next game starts without Math Power.
+    dismiss();
+    auto& next = start();
+    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_EQ(next.mathTimeLeft(), 0);
+    EXPECT_EQ(next.mathPowerTimer(), nullptr);
+    EXPECT_EQ(next.multiplier(), 1);
+    EXPECT_TRUE(shows(cell(0), "button.png"));
+    EXPECT_EQ(cell(0)->titleColor(), kit::Color::white());
+    EXPECT_EQ(*next.circle()->colour(), GraphView::defaultColour());
 }
 
 TEST_F(FlipsideRounds, UnendingSubmitsNoScore)
@@ -255,17 +312,27 @@ TEST_F(FlipsideRounds, LeavingMidRoundStopsEverythingAndSubmitsNothing)
 {
     usePreset("hard");
     auto& s = start();
-    FlipsideViewController::setMathPower(true);
-    s.setMathPowerTimer(kit::Timer::scheduled(1.0, true, s.weakSelf(), [] {}));
+    cell(12)->setTitle("MP");
+    tap(cell(12));
+    ASSERT_TRUE(FlipsideViewController::mathPower());
+    ASSERT_EQ(s.multiplier(), 2);
+    size_t awarded = achievements().size();
     s.completelyEndGame(false);
     EXPECT_EQ(presenter.finished, 1);
     EXPECT_TRUE(stopped(s.clock()));
     EXPECT_TRUE(stopped(s.constantTimer()));
     EXPECT_TRUE(stopped(s.mathPowerTimer()));
     EXPECT_FALSE(FlipsideViewController::mathPower());
+    // The cells keep their looks and the multiplier is not halved, now or
+    // when the countdown would have ended.
+    EXPECT_TRUE(shows(cell(0), "buttonMathPower.png"));
+    harness->advance(12);
+    EXPECT_EQ(s.multiplier(), 2);
+    EXPECT_EQ(s.mathTimeLeft(), 10);
+    EXPECT_TRUE(shows(cell(0), "buttonMathPower.png"));
     EXPECT_EQ(logCount("Highscore of"), 0);
     EXPECT_EQ(s.gameOverView(), nullptr);
-    EXPECT_TRUE(achievements().empty());
+    EXPECT_EQ(achievements().size(), awarded) << "only the power-up's own";
 }
 
 }

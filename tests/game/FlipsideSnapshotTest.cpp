@@ -117,7 +117,9 @@ TEST_F(FlipsideSnapshots, ASpawnedPowerUpShowsItsKindsPicture)
         ASSERT_EQ(kit::Random::scriptedLeft(), 0u);
         ASSERT_EQ(s.onScreenPowerUps().size(), 1u);
         EXPECT_EQ(centre->title(), kind.identifier);
-        std::string picture = c.look == 1 ? "powerUpQuestionMark" : kind.image;
+        // Named by the kind's code, not its image, so that the pictures of
+        // two kinds swapped in the table show.
+        std::string picture = c.look == 1 ? "questionMark" : kind.identifier;
         EXPECT_TRUE(looksAsDrawn(*harness, "powerup_" + picture, centre->frameInWindow()));
     }
 }
