@@ -33,7 +33,9 @@ add_test(NAME sdl_window_touches_letterboxed
 add_test(NAME sdl_window_shake
   COMMAND ${window_test} --size 640x960 --wait-for "shake: ok" -- $<TARGET_FILE:sdl_window_check> --shake)
 if(TARGET Quillix)
-  add_test(NAME sdl_window_quillix COMMAND ${window_test} --size 640x960 -- $<TARGET_FILE:Quillix>)
+  # SIGTERM ends the game as leaving it does: the data file is written.
+  add_test(NAME sdl_window_quillix COMMAND ${window_test} --size 640x960
+    --data-file ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/check_data_file.py -- $<TARGET_FILE:Quillix>)
   set_tests_properties(sdl_window_quillix PROPERTIES TIMEOUT 60)
 endif()
 set_tests_properties(sdl_window_scene sdl_window_small_display sdl_window_letterbox sdl_window_shake

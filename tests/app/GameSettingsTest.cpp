@@ -257,6 +257,47 @@ TEST_F(GameSettingsFile, AFileThatCannotBeReadIsIgnoredUntilTheNextSave)
     }
 }
 
+TEST_F(GameSettingsFile, EveryCutOrDamagedByteIsReadOrIgnoredInOneLineAndTheFileStaysAsItIs)
+{
+    const Bytes whole = fixture("phone_data.bin");
+    std::vector<std::pair<std::string, Bytes>> variants;
+    for (size_t length = 0; length < whole.size(); ++length)
+        variants.push_back({ "cut to " + std::to_string(length),
+            Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)) });
+    for (size_t at = 0; at < whole.size(); ++at) {
+        for (uint8_t replacement : { uint8_t(0x00), uint8_t(0xFF), uint8_t(whole[at] ^ 0x10) }) {
+            Bytes damaged = whole;
+            damaged[at] = replacement;
+            variants.push_back({ "byte " + std::to_string(at) + " = " + std::to_string(replacement), damaged });
+        }
+    }
+    // What the settings held before the launch read the file.
+    const GameStatistics before { { "speed", 1.0f } };
+    for (const auto& [name, bytes] : variants) {
+        SCOPED_TRACE(name);
+        m_log.clear();
+        placeDataFile(bytes);
+        GameSettings settings;
+        settings.setPreviousScore(before);
+        settings.loadData();
+        bool refused = KeyedArchive::decode(bytes).error != KeyedArchive::Error::None;
+        bool ignored = !m_log.empty() && m_log[0].find("Ignored the data file") != std::string::npos;
+        // Read, or ignored with one line and an empty record; never half of
+        // each, and never the record from before.
+        EXPECT_LE(m_log.size(), 1u);
+        if (refused) {
+            EXPECT_TRUE(ignored) << (m_log.empty() ? "nothing logged" : m_log[0]);
+        }
+        if (ignored) {
+            EXPECT_EQ(settings.previousScore(), GameStatistics {});
+        } else {
+            EXPECT_NE(settings.previousScore(), std::optional<GameStatistics>(before));
+        }
+        EXPECT_EQ(readBytes(dataPath()), bytes) << "reading the file changed it";
+        EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
+    }
+}
+
 TEST_F(GameSettingsFile, ADirectoryInPlaceOfTheFileIsIgnoredAndNotReplaced)
 {
     fs::create_directories(dataPath() / "inside");

@@ -17,6 +17,8 @@ TEST_F(FlipsideWholeGame, APlayerWhoFindsEveryPair)
     usePreset("hard");
     start();
     int rounds = 0;
+    // What the player saw each pair earn: the "+N" rising from it.
+    int64_t shown = 0;
     while (screen->currentRound() <= 12) {
         waitForGrid();
         ++rounds;
@@ -24,6 +26,10 @@ TEST_F(FlipsideWholeGame, APlayerWhoFindsEveryPair)
             tap(pair->first);
             harness->advance(0.1);
             tap(pair->second);
+            std::string points = screen->touchCircleLabel()->text();
+            EXPECT_EQ(points.rfind('+', 0), 0u) << points;
+            shown += GameRules::intValue(points);
+            EXPECT_EQ(screen->scoreLbl()->text(), std::to_string(shown));
             harness->advance(0.1);
         }
         EXPECT_TRUE(screen->isRoundOver()) << "round " << screen->currentRound();
@@ -35,9 +41,12 @@ TEST_F(FlipsideWholeGame, APlayerWhoFindsEveryPair)
     EXPECT_EQ(rounds, 12);
     EXPECT_EQ(FlipsideViewController::correctPairs(), 144);
     EXPECT_EQ(FlipsideViewController::incorrectPairs(), 0);
-    EXPECT_GT(FlipsideViewController::fastestPair(), 0.0f);
+    // Every pair took 0.1 s: five to seven stopwatch ticks of 0.01.
+    EXPECT_GE(FlipsideViewController::fastestPair(), 0.049f);
+    EXPECT_LE(FlipsideViewController::fastestPair(), 0.071f);
     int score = screen->totalScore();
     EXPECT_GT(score, 144 * 20);
+    EXPECT_EQ(score, shown) << "the score is the sum of the points each pair showed";
     std::vector<std::string> expected(12, "450744");
     expected.push_back("450844");
     // More than half of the pairs found: the difficulty's own achievement.

@@ -67,8 +67,7 @@ TEST_F(FlipsidePause, ThePauseButtonFadesInTheOverlayOverThePlayingInterface)
     // The flag catches up only once the half-second fade is over.
     EXPECT_TRUE(s.isLightboxHidden());
     harness->advance(0.25);
-    EXPECT_GT(overlay->presentation().alpha, 0.0f);
-    EXPECT_LT(overlay->presentation().alpha, 1.0f);
+    EXPECT_NEAR(overlay->presentation().alpha, 0.5f, 0.01f) << "half way through the half second";
     EXPECT_TRUE(s.isLightboxHidden());
     harness->advance(0.3);
     EXPECT_FLOAT_EQ(overlay->presentation().alpha, 1.0f);

@@ -42,10 +42,10 @@ TEST_F(FlipsideRounds, SlideOutAndSlideInPositions)
         EXPECT_FLOAT_EQ(grid->alpha(), 0);
         harness->advance(0.3);
         EXPECT_FLOAT_EQ(grid->presentationFrame().x(), c.x);
+        // Half way through its 0.3 s, easing in and out: half way across.
         harness->advance(0.15);
-        float middle = grid->presentationFrame().x();
-        EXPECT_LT(middle, c.x);
-        EXPECT_GT(middle, c.outX);
+        EXPECT_NEAR(grid->presentationFrame().x(), (c.x + c.outX) / 2, 0.5f);
+        EXPECT_NEAR(grid->presentation().alpha, 0.5f, 0.01f);
         EXPECT_EQ(s.currentRound(), 1);
         harness->advance(0.16);
         // The next round stands beyond the right edge and slides to its place.
@@ -53,7 +53,9 @@ TEST_F(FlipsideRounds, SlideOutAndSlideInPositions)
         EXPECT_NEAR(grid->presentationFrame().x(), 320, 1);
         EXPECT_FLOAT_EQ(grid->frame().x(), c.x);
         EXPECT_FLOAT_EQ(grid->frame().width(), c.width);
-        harness->advance(0.31);
+        harness->advance(0.14);
+        EXPECT_NEAR(grid->presentationFrame().x(), (320 + c.x) / 2, 0.5f);
+        harness->advance(0.17);
         EXPECT_FLOAT_EQ(grid->presentationFrame().x(), c.x);
         EXPECT_FLOAT_EQ(grid->presentation().alpha, 1);
         dismiss();

@@ -175,11 +175,21 @@ TEST_F(FlipsideSetUp, NoTimerFiresIntoAScreenThatIsGone)
     tap(pair->second);
     std::weak_ptr<FlipsideViewController> weak = screen;
     std::weak_ptr<kit::Timer> clearUp = screen->clearUpTimer();
+    ASSERT_FALSE(clearUp.expired());
+    ASSERT_GT(clearUp.lock()->fireDate(), harness->now() + 1);
+    // Held past the screen: the task line the clear-up would empty.
+    std::shared_ptr<kit::Label> taskLine = screen->numberOneLbl();
+    std::string picked = taskLine->text();
+    ASSERT_FALSE(picked.empty());
     dismiss();
     EXPECT_TRUE(weak.expired());
     float count = FlipsideViewController::constantCount();
     harness->advance(3);
     EXPECT_EQ(FlipsideViewController::constantCount(), count);
+    // The clear-up came due with its screen gone: it did nothing, and the
+    // run loop let the spent timer go.
+    EXPECT_EQ(taskLine->text(), picked);
+    EXPECT_TRUE(clearUp.expired());
 }
 
 }

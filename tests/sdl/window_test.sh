@@ -4,7 +4,8 @@
 # with SIGTERM, which must close it cleanly (exit status 0).
 #
 #   window_test.sh [--screen WxH] [--size WxH] [--bars] [--wait-for TEXT]
-#                  [--input TOOL COMMANDS --expect LINE...] -- PROGRAM [ARGS...]
+#                  [--input TOOL COMMANDS --expect LINE...]
+#                  [--data-file CHECKER] -- PROGRAM [ARGS...]
 #
 # --screen: the virtual display's size (default 1024x1200)
 # --size:   the window size the program must end up with
@@ -12,6 +13,9 @@
 # --wait-for: the program must first print a line containing TEXT
 # --input:  once the window is drawn, run TOOL Quillix COMMANDS (real pointer
 #           input); then each --expect LINE must appear in the program's output
+# --data-file: the program is the game, and SIGTERM must leave its data file
+#           behind, as on entering the background; CHECKER (a Python script)
+#           is run with "--first FILE" to check what the file holds
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 screen=1024x1200
@@ -21,6 +25,7 @@ wait_for=
 input_tool=
 input=
 expect=()
+data_checker=
 while [ $# -gt 0 ]; do
   case "$1" in
     --screen) screen=$2; shift 2 ;;
@@ -29,6 +34,7 @@ while [ $# -gt 0 ]; do
     --wait-for) wait_for=$2; shift 2 ;;
     --input) input_tool=$2; input=$3; shift 3 ;;
     --expect) expect+=("$2"); shift 2 ;;
+    --data-file) data_checker=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "window_test: unknown option $1" >&2; exit 2 ;;
   esac
@@ -135,5 +141,12 @@ wait "$app_pid" || status=$?
 app_pid=
 if [ "$status" -ne 0 ]; then
   echo "window_test: the program exited with status $status after SIGTERM"; cat "$tmp/err"; exit 1
+fi
+if [ -n "$data_checker" ]; then
+  data_file="$XDG_DATA_HOME/Quillix/quillixData"
+  if [ ! -f "$data_file" ]; then
+    echo "window_test: SIGTERM left no data file at $data_file"; cat "$tmp/err"; exit 1
+  fi
+  "$python" "$data_checker" --first "$data_file" || { echo "window_test: the data file is not what the game writes"; exit 1; }
 fi
 echo "window_test: ok"
