@@ -96,6 +96,37 @@ TEST_F(FlipsideGameOver, TheReferenceGameOnPaper)
         EXPECT_EQ(paperLabel(5)->text(),
             "Congratulations! Sincle last time  your speed has improved, but you still need to work on your "
             "attention.");
+        // The labels' fonts, line counts (0: as many as needed), alignment,
+        // shrinking and colours. The pictures show them too, except a line
+        // limit on the heading: its line break starts a new paragraph,
+        // which the text layout limits separately.
+        struct Look {
+            const kit::Label* label;
+            kit::Font font;
+            int lines;
+            kit::TextAlignment alignment;
+            bool shrinks;
+            kit::Color colour;
+        };
+        const kit::Color grey = kit::Color::rgba(120.0f / 255.0f, 120.0f / 255.0f, 120.0f / 255.0f, 1);
+        const Look looks[] = {
+            { panelLabel(1), kit::Font::named("Helvetica", 20), 0, kit::TextAlignment::Center, false,
+                kit::Color::white() },
+            { panelLabel(2), kit::Font::named("Helvetica", 26), 1, kit::TextAlignment::Center, true,
+                kit::Color::white() },
+            { paperLabel(4), kit::Font::named("Helvetica-Bold", 20), 1, kit::TextAlignment::Right, true, grey },
+            { paperLabel(5), kit::Font::named("Helvetica", 11), 0, kit::TextAlignment::Left, false, grey },
+        };
+        for (const auto& look : looks) {
+            ASSERT_NE(look.label, nullptr);
+            SCOPED_TRACE(look.label->text());
+            EXPECT_EQ(look.label->font(), look.font);
+            EXPECT_EQ(look.label->numberOfLines(), look.lines);
+            EXPECT_EQ(look.label->textAlignment(), look.alignment);
+            EXPECT_EQ(look.label->adjustsFontSizeToFitWidth(), look.shrinks);
+            EXPECT_EQ(look.label->textColor(), look.colour);
+            EXPECT_TRUE(look.label->backgroundColor().isClear());
+        }
 
         // Speed: ends at 225, its gain from 208.
         expectBar(paperImage(7), 130 + drop, { 123, 102.00001f, "statbarblue.png" }, "speed value");
