@@ -2,8 +2,9 @@
 // at round 1, 1000 and 10000 of "Unending", after playing every round up to
 // there. The player finds pairs, so every tap starts a touch circle, and the
 // round changes, the clock and the stopwatch all run as in a real game.
-// "heapKB" is the heap in use once the ten-second runs are over: a game that
-// keeps what it no longer needs grows with the round it has reached.
+// "heapKB" is the heap in use once the ten-second runs are over and
+// "heapGrowthKB" how much of it they added: a game that keeps what it no
+// longer needs grows with the rounds it plays.
 #include "app/ApplicationStorage.h"
 #include "app/BrelvinAppDelegate.h"
 #include "app/DifficultyPresets.h"
@@ -28,6 +29,8 @@
 
 namespace {
 
+double heapKilobytes() { return static_cast<double>(mallinfo2().uordblks) / 1024; }
+
 // One game of Unending on the headless platform, in a bare window, played
 // by a player who reads the task line and taps the pairs.
 class UnendingGame {
@@ -41,9 +44,12 @@ public:
         applyDifficultyPreset(*findDifficultyPreset("unending"), *ApplicationStorage::sharedStorage()->gameSettings());
         m_window = std::make_shared<kit::Window>(kit::Rect(0, 0, 320, 480));
         m_window->makeKeyAndVisible();
-        m_screen = std::make_shared<FlipsideViewController>("FlipsideView");
-        m_window->addSubview(m_screen->viewShared());
-        m_harness.advance(0.1);
+        // A few rounds of a first game fill the caches of pictures and text
+        // once, so that round 1 of the measured game pays for no first use.
+        newScreen();
+        for (int round = 0; round < 30; ++round)
+            playRoundQuickly();
+        newScreen();
         // One wrong pair first: the clean-round achievement, and its write
         // to the score service, is then no longer asked for every round.
         if (auto wrong = pair(false)) {
@@ -60,6 +66,15 @@ public:
     }
 
     int32_t round() const { return m_screen->currentRound(); }
+
+    void newScreen()
+    {
+        if (m_screen)
+            m_screen->view()->removeFromSuperview();
+        m_screen = std::make_shared<FlipsideViewController>("FlipsideView");
+        m_window->addSubview(m_screen->viewShared());
+        m_harness.advance(0.1);
+    }
 
     // Quick play, for getting to a late round: a whole round's pairs at
     // once, then the change to the next round.
@@ -143,11 +158,13 @@ void BM_TenSecondsOfUnending(benchmark::State& state)
     while (game.round() < state.range(0))
         game.playRoundQuickly();
     int32_t first = game.round();
+    double heapBefore = heapKilobytes();
     for (auto _ : state)
         game.play(10);
     state.counters["fromRound"] = first;
     state.counters["toRound"] = game.round();
-    state.counters["heapKB"] = static_cast<double>(mallinfo2().uordblks / 1024);
+    state.counters["heapKB"] = heapKilobytes();
+    state.counters["heapGrowthKB"] = heapKilobytes() - heapBefore;
 }
 // A fixed count: each run plays its way up to the round again.
 BENCHMARK(BM_TenSecondsOfUnending)->Arg(1)->Arg(1000)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
