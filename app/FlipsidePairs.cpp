@@ -200,7 +200,9 @@ void FlipsideViewController::touchFeedbackOn(kit::Button* cell, std::optional<st
 {
     if (!cell || !m_gridView)
         return;
-    kit::Rect grid = m_gridView->frame();
+    // Where the grid is drawn: the last pair of a round has just started the
+    // slide-out, whose end position the grid's frame already holds.
+    kit::Rect grid = m_gridView->presentationFrame();
     kit::Rect b = cell->frame();
     float x = (grid.x() + b.x()) + (0.5f * b.width() - 20.0f);
     float y = (grid.y() + b.y()) + (0.5f * b.height() - 20.0f);

@@ -45,15 +45,27 @@ void FlipsideViewController::pauseGame()
     }
     toggleLightbox();
     stopTimer(m_clock);
+    m_paused = true;
+    if (m_touchShield)
+        m_touchShield->setHidden(false);
 }
 
 void FlipsideViewController::unpauseGame()
 {
     Sound().play("click");
     toggleLightbox();
-    // At once, not after the fade: the next tick comes a full second after
-    // the player resumes.
-    countDown();
+    m_paused = false;
+    if (m_roundEndWaiting) {
+        // The round change held back by the pause goes on: the next round
+        // begins now, with its full time and its own clock.
+        m_roundEndWaiting = false;
+        roundDidSlideOut();
+    } else if (!m_roundOver) {
+        // At once, not after the fade: the next tick comes a full second
+        // after the player resumes. A round that is over keeps its clock
+        // stopped; the next round starts its own.
+        countDown();
+    }
 }
 
 void FlipsideViewController::toggleLightbox()
@@ -73,8 +85,11 @@ void FlipsideViewController::toggleLightbox()
             auto& screen = static_cast<FlipsideViewController&>(*self);
             float alpha = screen.m_lightBox ? screen.m_lightBox->alpha() : 0.0f;
             screen.m_lightboxHidden = false;
-            if (alpha <= 0 || std::isnan(alpha))
+            if (alpha <= 0 || std::isnan(alpha)) {
                 screen.m_lightboxHidden = true;
+                if (screen.m_touchShield)
+                    screen.m_touchShield->setHidden(true);
+            }
         });
 }
 
@@ -83,6 +98,13 @@ void FlipsideViewController::drawLightBox()
     if (!m_interfaceView)
         return;
     kit::Rect frame = m_interfaceView->frame();
+    // Clear, and it takes touches: during the fades, when neither the
+    // overlay nor its buttons take any, they stop here.
+    m_touchShield = kit::View::make<kit::View>(frame);
+    m_touchShield->setBackgroundColor(kit::Color::clear());
+    m_touchShield->setHidden(true);
+    m_interfaceView->addSubview(m_touchShield);
+
     m_lightBox = kit::View::make<kit::View>(frame);
     m_lightBox->setAlpha(0);
     m_interfaceView->addSubview(m_lightBox);

@@ -74,6 +74,14 @@ void FlipsideViewController::switchGames()
 
 void FlipsideViewController::roundDidSlideOut()
 {
+    // Alive is not enough: a screen the player has left lives on for its
+    // flip, and a paused game begins no round until the player returns.
+    if (m_left)
+        return;
+    if (m_paused) {
+        m_roundEndWaiting = true;
+        return;
+    }
     newGame();
     if (s_incorrectPairs == 0 && m_mainDelegate)
         m_mainDelegate->getAchievement("450744");
@@ -156,6 +164,14 @@ void FlipsideViewController::completelyEndGame(bool finished)
         return;
     }
 
+    // Leaving means leaving: no waiting round end, no task-line clear-up and
+    // no touch circle run on behind the dismissal.
+    m_left = true;
+    m_roundEndWaiting = false;
+    stopTimer(m_clearUpTimer);
+    stopTimer(m_touchCircleTimer);
+    if (m_touchCircle)
+        m_touchCircle->setHidden(true);
     if (m_delegate)
         m_delegate->flipsideViewControllerDidFinish(this);
     if (m_gameOverView) {

@@ -296,6 +296,18 @@ private:
     // No round is in play before the first starts, so an early end request
     // (a set-up clock at 0) does nothing.
     bool m_roundOver { true };
+    // From the pause button to "Return to game": no round clock runs and no
+    // round begins.
+    bool m_paused { false };
+    // A slide-out ended while paused; its round end runs on "Return to game".
+    bool m_roundEndWaiting { false };
+    // Left through "Main menu": nothing of this game runs again, although
+    // the screen lives on through the dismissal's flip.
+    bool m_left { false };
+    // Just beneath the pause overlay, from the pause until the overlay has
+    // faded out: the playing interface takes no touches while the overlay
+    // shows at any alpha.
+    std::shared_ptr<kit::View> m_touchShield;
 
     static bool s_mathPower;
     static int32_t s_correctPairs;

@@ -40,8 +40,10 @@ bool RunLoop::isSuspended() const
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer)
 {
-    if (timer)
-        m_timers.push_back(timer);
+    if (!timer || timer->m_scheduled)
+        return;
+    timer->m_scheduled = true;
+    m_timers.push_back(timer);
 }
 
 void RunLoop::addAnimation(const std::shared_ptr<PropertyAnimation>& animation)
@@ -110,17 +112,33 @@ void RunLoop::fireDueTimers(double now)
         auto timer = m_timers[best];
         timer->fire(now);
     }
-    if (std::none_of(m_timers.begin(), m_timers.end(), [](const auto& timer) { return timer->isDead(); }))
+    // Dead and stopped timers leave the list, so that it holds only what can
+    // fire: a long game's stopped clocks and touch-circle steps cost nothing.
+    // A stopped timer comes back when its fire date does (Timer::setFireDate).
+    auto leaves = [](const auto& timer) { return timer->isDead() || timer->isParked(); };
+    if (std::none_of(m_timers.begin(), m_timers.end(), leaves))
         return;
-    // A dead timer's callback may own objects whose destructors reach back
-    // into the loop, so they are let go only after the list is consistent.
-    std::vector<std::shared_ptr<Timer>> dead;
-    auto split
-        = std::stable_partition(m_timers.begin(), m_timers.end(), [](const auto& timer) { return !timer->isDead(); });
-    dead.assign(std::make_move_iterator(split), std::make_move_iterator(m_timers.end()));
-    m_timers.erase(split, m_timers.end());
-    for (auto& timer : dead)
-        timer->invalidate();
+    // A dropped timer's callback may own objects whose destructors reach
+    // back into the loop, so they are let go only after the list is
+    // consistent. The order of the rest is kept: equal dates fire in the
+    // order of scheduling.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_timers.size(); ++i) {
+        if (leaves(m_timers[i])) {
+            m_leaving.push_back(std::move(m_timers[i]));
+            continue;
+        }
+        if (kept != i)
+            m_timers[kept] = std::move(m_timers[i]);
+        ++kept;
+    }
+    m_timers.resize(kept);
+    for (auto& timer : m_leaving) {
+        timer->m_scheduled = false;
+        if (timer->isDead())
+            timer->invalidate();
+    }
+    m_leaving.clear();
 }
 
 double RunLoop::nextAnimationStep() const
@@ -319,8 +337,10 @@ void RunLoop::reset()
         m_timers.clear();
         m_animations.clear();
         m_tasks.clear();
-        for (auto& timer : timers)
+        for (auto& timer : timers) {
+            timer->m_scheduled = false;
             timer->invalidate();
+        }
         timers.clear();
         animations.clear();
         tasks.clear();

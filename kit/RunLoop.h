@@ -85,7 +85,11 @@ private:
 
     Platform* m_platform { nullptr };
     Window* m_keyWindow { nullptr };
+    // Only timers that can fire: valid, with a target alive (or none) and a
+    // fire date short of the distant future.
     std::vector<std::shared_ptr<Timer>> m_timers;
+    // Those leaving m_timers in one turn; kept to reuse its storage.
+    std::vector<std::shared_ptr<Timer>> m_leaving;
     std::vector<std::shared_ptr<PropertyAnimation>> m_animations;
     std::vector<std::function<void()>> m_tasks;
     std::vector<std::function<void()>> m_runningTasks;

@@ -37,6 +37,11 @@ void Timer::setFireDate(double date)
     if (std::isnan(date))
         return;
     m_fireDate = date;
+    // Back in range after the loop let go of it: the loop takes it again.
+    if (!m_scheduled && m_valid && !isParked()) {
+        if (auto self = weak_from_this().lock())
+            RunLoop::main().addTimer(self);
+    }
 }
 
 void Timer::invalidate()

@@ -10,7 +10,10 @@ class RunLoop;
 
 // A timer on the main run loop. It holds only a weak reference to its target:
 // once the target is gone the timer never fires again. "Stopping" by moving the
-// fire date to distantFuture() and invalidating both work.
+// fire date to distantFuture() and invalidating both work; either way the run
+// loop lets go of the timer, so a stopped timer costs the loop nothing. A
+// stopped timer that is still held can be started again by giving it a fire
+// date in range.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     static constexpr double distantFuture() { return std::numeric_limits<double>::infinity(); }
@@ -35,17 +38,23 @@ public:
     void fire(double now);
     // Invalid, or its target is gone: the run loop drops it.
     bool isDead() const { return !m_valid || (m_hasTarget && m_target.expired()); }
+    // Stopped: its fire date is the distant future.
+    bool isParked() const { return m_fireDate == distantFuture(); }
     // Shortest interval; smaller ones (and zero) are raised to it so that a
     // timer can never fire twice at the same moment.
     static constexpr double minimumInterval() { return 0.0001; }
 
 private:
+    friend class RunLoop;
+
     double m_interval { 0 };
     bool m_repeats { false };
     double m_fireDate { 0 };
     bool m_valid { true };
     bool m_hasTarget { false };
     bool m_firing { false };
+    // In the run loop's list of timers that can fire.
+    bool m_scheduled { false };
     std::weak_ptr<void> m_target;
     std::function<void()> m_callback;
 };

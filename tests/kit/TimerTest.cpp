@@ -55,6 +55,51 @@ TEST_F(TimerTest, MovingTheFireDateToTheDistantFutureStopsItAndAnEarlierDateRest
     EXPECT_EQ(recorder.times, (std::vector<double> { 1.0, 12.0, 13.0 }));
 }
 
+// The loop holds only timers that can fire: one that is stopped, by its fire
+// date or for good, is let go of, so a long game's stopped timers cost
+// nothing. One that is still held comes back when its fire date does.
+TEST_F(TimerTest, TheLoopLetsGoOfAStoppedTimerAndTakesItBackWhenRestarted)
+{
+    // Stopped and let go of, then restarted by its owner from a callback of
+    // another timer: it fires in its slot, once each time.
+    std::vector<double> times;
+    auto stopped = Timer::scheduled(1.0, true, {}, [&] { times.push_back(harness.now()); });
+    stopped->setFireDate(Timer::distantFuture());
+    harness.advance(2);
+    auto starter = Timer::scheduled(0.5, false, {}, [&] { stopped->setFireDate(harness.now() + 0.25); });
+    harness.advance(2);
+    EXPECT_EQ(times, (std::vector<double> { 2.75, 3.75 }));
+
+    struct Case {
+        const char* name;
+        void (*stop)(Timer&); // none: the timer stops itself when it fires
+    };
+    const Case cases[] = {
+        { "fire date in the distant future", [](Timer& t) { t.setFireDate(Timer::distantFuture()); } },
+        { "invalidated", [](Timer& t) { t.invalidate(); } },
+        { "stopped from its own callback", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fired = 0;
+        Timer* raw = nullptr;
+        auto timer = Timer::scheduled(0.5, true, {}, [&fired, &raw, &c] {
+            ++fired;
+            if (!c.stop)
+                raw->setFireDate(Timer::distantFuture());
+        });
+        raw = timer.get();
+        harness.advance(0.6);
+        if (c.stop)
+            c.stop(*timer);
+        std::weak_ptr<Timer> weak = timer;
+        timer.reset();
+        harness.advance(0.1);
+        EXPECT_TRUE(weak.expired()) << "the loop still holds a timer that cannot fire";
+        EXPECT_EQ(fired, 1);
+    }
+}
+
 TEST_F(TimerTest, InvalidatedTimerNeverFiresAgainEvenFromItsOwnCallback)
 {
     std::shared_ptr<Timer> timer;
