@@ -81,7 +81,7 @@ void BM_DashboardContent(benchmark::State& state)
         { "id": "471364", "title": "Intermediate" }, { "id": "471374", "title": "Hard" },
         { "id": "471384", "title": "Expert" } ] })");
     for (auto _ : state) {
-        auto content = network::DashboardView::makeContent(store, *catalogue, "Quillix");
+        auto content = network::DashboardView::makeContent(store, {}, *catalogue, "Quillix");
         benchmark::DoNotOptimize(content.boards.data());
     }
     kit::Log::setSink({});
