@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -335,6 +338,123 @@ TEST_F(GameSettingsFile, AWriteThatFailsHalfwayLeavesThePreviousFileWhole)
     EXPECT_EQ(readBytes(dataPath()), before);
     EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
     EXPECT_EQ(loadedRecord(), phoneRecord);
+}
+
+}
+
+namespace {
+
+GameStatistics record(float speed) { return { { "speed", speed }, { "attention", 50.0f }, { "reaction", 25.0f } }; }
+
+TEST_F(GameSettingsFile, TwoCopiesSharingTheFileKeepTheNewerRecord)
+{
+    placeDataFile(fixture("phone_data.bin"));
+    GameSettings first;
+    GameSettings second;
+    first.loadData();
+    second.loadData();
+
+    // The first copy finishes a game and goes to the background; the idle
+    // second copy follows and keeps the newer record instead of its own.
+    first.setPreviousScore(record(1));
+    first.saveData();
+    second.saveData();
+    EXPECT_EQ(loadedRecord(), record(1));
+    EXPECT_EQ(second.previousScore(), record(1)) << "the next game compares with the game really played last";
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("Kept the newer previous score"), std::string::npos) << m_log[0];
+
+    // Each finishes a game, the second one later, and the second saves
+    // first: its record stays, whichever order the saves come in.
+    first.setPreviousScore(record(2));
+    second.setPreviousScore(record(3));
+    second.saveData();
+    first.saveData();
+    EXPECT_EQ(loadedRecord(), record(3));
+    EXPECT_EQ(first.previousScore(), record(3));
+
+    // A copy that saves again with nothing new writes the record it has,
+    // and a newer game of the other copy then wins as before.
+    first.saveData();
+    second.setPreviousScore(record(4));
+    second.saveData();
+    first.saveData();
+    EXPECT_EQ(loadedRecord(), record(4));
+
+    // The file is dated by its record: a later launch that never finishes a
+    // game does not look newer than it.
+    GameSettings third;
+    third.saveData();
+    EXPECT_EQ(loadedRecord(), record(4));
+    EXPECT_EQ(third.previousScore(), record(4));
+}
+
+TEST_F(GameSettingsFile, TheFileIsDatedByItsRecordAndTheEmptyRecordByTheEpoch)
+{
+    GameSettings firstLaunch;
+    firstLaunch.saveData();
+    struct stat info { };
+    ASSERT_EQ(::stat(dataPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, 0);
+
+    timespec before {};
+    ::clock_gettime(CLOCK_REALTIME, &before);
+    GameSettings played;
+    played.setPreviousScore(record(9));
+    played.saveData();
+    ASSERT_EQ(::stat(dataPath().c_str(), &info), 0);
+    EXPECT_GE(info.st_mtim.tv_sec, before.tv_sec);
+
+    // Saved again much later, the file keeps the time of its game.
+    timespec dated = info.st_mtim;
+    GameSettings later;
+    later.loadData();
+    later.saveData();
+    ASSERT_EQ(::stat(dataPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, dated.tv_sec);
+    EXPECT_EQ(info.st_mtim.tv_nsec, dated.tv_nsec);
+}
+
+TEST_F(GameSettingsFile, TheLaunchRemovesWhatKilledSavesLeftAndNothingElse)
+{
+    placeDataFile(fixture("phone_data.bin"));
+    // A process that has ended: its id names no one any more.
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+
+    auto place = [&](const std::string& name, long ageSeconds) {
+        writeBytes(m_documents / name, { 'p', 'a', 'r', 't' });
+        timespec times[2] = { { 0, UTIME_OMIT }, { ::time(nullptr) - ageSeconds, 0 } };
+        ::utimensat(AT_FDCWD, (m_documents / name).c_str(), times, 0);
+    };
+    const std::string mine = ".quillixData." + std::to_string(::getpid()) + ".aB3dE9";
+    const std::string killed = ".quillixData." + std::to_string(gone) + ".Zz09Qq";
+    place(mine, 0);
+    place(killed, 0);
+    place(".quillixData.Old123", 600); // an earlier build's, long since
+    place(".quillixData.New123", 0); // an earlier build's, maybe at work
+    place(".quillixData.lock", 600); // not a temporary of ours
+    place(".otherData.99.abcdef", 600); // another file's
+    place(".quillixData." + std::to_string(gone) + ".toolongname", 600);
+    // A live writer holds its lock, however old its file looks.
+    place(".quillixData." + std::to_string(gone) + ".Locked", 600);
+    int held = ::open((m_documents / (".quillixData." + std::to_string(gone) + ".Locked")).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    GameSettings settings;
+    settings.loadData();
+    EXPECT_EQ(settings.previousScore(), phoneRecord);
+    ::close(held);
+
+    std::vector<std::string> left { ".otherData.99.abcdef", ".quillixData." + std::to_string(gone) + ".Locked",
+        ".quillixData." + std::to_string(gone) + ".toolongname", ".quillixData.New123", ".quillixData.lock", mine,
+        "quillixData" };
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(folderContents(), left);
 }
 
 }
