@@ -229,11 +229,17 @@ bool GameNetworkJournal::replaceLocked(std::span<const StoreWrite> writes)
     return kit::AtomicFile::write(m_path, bytes).empty();
 }
 
+void GameNetworkJournal::removeLeftovers()
+{
+    if (!m_path.empty())
+        kit::AtomicFile::removeLeftovers(m_path);
+}
+
 std::vector<StoreWrite> GameNetworkJournal::load()
 {
     if (m_path.empty())
         return {};
-    kit::AtomicFile::removeLeftovers(m_path);
+    removeLeftovers();
     if (!exists())
         return {};
     kit::AtomicFile::FolderLock lock(m_folder);

@@ -25,6 +25,8 @@ public:
     void setFolder(const std::string& folder);
     const std::string& path() const { return m_path; }
     bool exists() const;
+    // Removes the temporaries that killed saves of the journal left behind.
+    void removeLeftovers();
 
     // Every write it keeps. Temporaries that killed saves left behind are
     // removed; a file that cannot be read is set aside under a dated name,

@@ -111,6 +111,7 @@ void GameNetworkService::startService(
     // Writes an earlier session could not make are made now, on the loop's
     // first turn rather than inside the launch.
     followDocumentsFolder();
+    m_journal.removeLeftovers();
     if (m_journal.exists())
         kit::RunLoop::main().post([] { shared().replayJournal(); });
 }

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <random>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace network {
@@ -77,6 +79,24 @@ bool isDamage(int code)
 {
     int primary = code & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// SQLite makes the log and its index with the file's own mode, so a file
+// that was read-only for a while leaves read-only companions behind, which
+// would keep it read-only after its mode is back. Ours, beside a file we may
+// write again: they get its mode.
+void matchCompanionModes(const std::string& path)
+{
+    struct stat file { };
+    if (::stat(path.c_str(), &file) != 0 || ::access(path.c_str(), W_OK) != 0)
+        return;
+    for (const char* suffix : { "-wal", "-shm" }) {
+        std::string companion = path + suffix;
+        struct stat info { };
+        if (::stat(companion.c_str(), &info) == 0 && info.st_uid == ::geteuid()
+            && ::access(companion.c_str(), W_OK) != 0)
+            ::chmod(companion.c_str(), file.st_mode & 0777);
+    }
 }
 
 }
@@ -167,6 +187,7 @@ GameNetworkStore::State GameNetworkStore::openFile(int waitMilliseconds)
     // The file this connection looks at, so that a damaged one is set aside
     // only while it is still the one in place.
     auto opened = kit::AtomicFile::stampOf(m_path);
+    matchCompanionModes(m_path);
     if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return fail(State::Unavailable, lastError());
     sqlite3_extended_result_codes(m_db, 1);

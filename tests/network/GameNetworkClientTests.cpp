@@ -94,12 +94,13 @@ protected:
     std::vector<std::string> watchNotices(double seconds)
     {
         std::vector<std::string> seen;
-        const NoticeBanner* last = nullptr;
+        // Held, so that a new banner cannot take the old one's address.
+        std::shared_ptr<kit::View> last;
         for (double t = 0; t < seconds; t += 0.1) {
             for (auto* banner : banners()) {
-                if (banner != last)
+                if (banner != last.get())
                     seen.push_back(banner->heading() + ": " + banner->title());
-                last = banner;
+                last = banner->sharedFromThis();
             }
             m_harness.advance(0.1);
         }

@@ -1,10 +1,12 @@
 #include "NetworkTestSupport.h"
 #include "network/GameNetworkStore.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 using network::GameNetworkStore;
 using networktest::LogCapture;
@@ -425,6 +427,38 @@ TEST_F(GameNetworkStoreTest, TablesAreMadeUnderTheWriteLockAndAnOldFileIsMigrate
     EXPECT_TRUE(store.addScore("471354", 78, "Quillix", 6));
     EXPECT_EQ(scoresOf(store.scoreHistory("471354")), (std::vector<int64_t> { 77, 78 }));
     EXPECT_EQ(other.rows("PRAGMA user_version"), (std::vector<std::string> { "2" }));
+}
+
+TEST_F(GameNetworkStoreTest, TablesAnotherCopyMakesWhileThisOneWaitsForTheLockAreTakenAsTheyAre)
+{
+    // The tables as a copy of the game makes them, to make them again by hand.
+    TempFolder elsewhere;
+    {
+        GameNetworkStore model;
+        ASSERT_EQ(model.open(elsewhere.path()), State::Writable);
+    }
+    RawDatabase model(elsewhere.file(GameNetworkStore::fileName));
+    auto schema = model.rows("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
+    ASSERT_FALSE(schema.empty());
+
+    // The other copy has the fresh file's write lock and is about to make
+    // the tables when this one opens it.
+    RawDatabase other(databasePath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(other.exec("PRAGMA journal_mode = WAL"));
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    std::thread otherCopy([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        for (const auto& sql : schema)
+            EXPECT_TRUE(other.exec(sql)) << sql;
+        EXPECT_TRUE(other.exec("PRAGMA user_version = 2; COMMIT"));
+    });
+    GameNetworkStore store;
+    auto state = store.open(m_folder.path(), 5000);
+    otherCopy.join();
+    EXPECT_EQ(state, State::Writable) << store.problem();
+    EXPECT_TRUE(store.addScore("471354", 5, "Quillix", 1));
+    EXPECT_EQ(
+        other.rows("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), (std::vector<std::string> { "2" }));
 }
 
 TEST_F(GameNetworkStoreTest, WhereNothingCanBeOpenedTheStoreSaysWhyAndWritesNothing)
