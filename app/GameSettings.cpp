@@ -141,9 +141,12 @@ std::vector<uint8_t> GameSettings::writeDataFile(const std::optional<GameStatist
 void GameSettings::loadData()
 {
     std::string path = dataFilePath(dataFileName);
-    if (int removed = kit::AtomicFile::removeLeftovers(path))
-        kit::Log::format("Removed %d unfinished save%s of the data file", removed, removed == 1 ? "" : "s");
     std::error_code error;
+    if (std::filesystem::is_directory(kit::Paths::documentsDirectory(), error)) {
+        kit::AtomicFile::FolderLock lock(kit::Paths::documentsDirectory());
+        if (int removed = kit::AtomicFile::removeLeftovers(lock, path))
+            kit::Log::format("Removed %d unfinished save%s of the data file", removed, removed == 1 ? "" : "s");
+    }
     if (!std::filesystem::exists(path, error))
         return;
 
@@ -209,7 +212,7 @@ void GameSettings::saveData()
     kit::AtomicFile::FolderLock lock(folder);
     if (keepNewerRecordOnDisk(path))
         return;
-    if (auto failure = kit::AtomicFile::write(path, bytes, &m_previousScoreTime); !failure.empty()) {
+    if (auto failure = kit::AtomicFile::write(lock, path, bytes, &m_previousScoreTime); !failure.empty()) {
         kit::Log::format("Could not save the data file %s: %s", path.c_str(), failure.c_str());
         return;
     }

@@ -1,7 +1,6 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
-#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,7 +13,8 @@ namespace kit::AtomicFile {
 
 namespace {
 
-// A writer needs milliseconds; a temporary this old is nobody's any more.
+// A writer needs milliseconds; an earlier build's temporary this old is
+// nobody's any more.
 constexpr time_t leftoverSeconds = 60;
 // mkstemp's six letters.
 constexpr size_t uniqueLength = 6;
@@ -50,24 +50,22 @@ bool allDigits(std::string_view text)
     return true;
 }
 
-// The writer's process id of one of our temporaries of `name` (0 for the
-// unnamed form of earlier builds), or nothing when `entry` is not one.
-std::optional<pid_t> temporaryOf(std::string_view entry, const std::string& name)
+// Whether `entry` is a temporary of `name`: true for ours, which carry the
+// writer's process id, false for the form of earlier builds; nothing when it
+// is not one.
+std::optional<bool> temporaryOf(std::string_view entry, const std::string& name)
 {
     std::string prefix = "." + name + ".";
     if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix)
         return std::nullopt;
     std::string_view rest = entry.substr(prefix.size());
     if (rest.size() == uniqueLength && rest.find('.') == std::string_view::npos)
-        return 0;
+        return false;
     auto dot = rest.find('.');
-    if (dot == std::string_view::npos || rest.size() - dot - 1 != uniqueLength || !allDigits(rest.substr(0, dot))
-        || dot > 9)
+    if (dot == std::string_view::npos || rest.size() - dot - 1 != uniqueLength || !allDigits(rest.substr(0, dot)))
         return std::nullopt;
-    return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dot))));
+    return true;
 }
-
-bool processExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 }
 
@@ -102,7 +100,7 @@ timespec now()
     return time;
 }
 
-std::string write(const std::string& path, std::span<const uint8_t> bytes, const timespec* modified)
+std::string write(const FolderLock&, const std::string& path, std::span<const uint8_t> bytes, const timespec* modified)
 {
     std::filesystem::path target(path);
     std::string temporary = (target.parent_path()
@@ -112,6 +110,7 @@ std::string write(const std::string& path, std::span<const uint8_t> bytes, const
     if (fd < 0)
         return "cannot create a temporary file (" + systemError(errno) + ")";
     // Held until the file is renamed or removed: the mark of a live writer.
+    // The folder's lock keeps everyone from looking before it is taken.
     ::flock(fd, LOCK_EX);
     std::string failure;
     if (!writeAll(fd, bytes))
@@ -140,8 +139,10 @@ std::string write(const std::string& path, std::span<const uint8_t> bytes, const
     return {};
 }
 
-int removeLeftovers(const std::string& path)
+int removeLeftovers(const FolderLock& lock, const std::string& path)
 {
+    if (!lock.isLocked())
+        return 0;
     std::filesystem::path target(path);
     std::string folder = target.parent_path().string();
     std::string name = target.filename().string();
@@ -151,8 +152,8 @@ int removeLeftovers(const std::string& path)
     int removed = 0;
     time_t current = ::time(nullptr);
     while (dirent* entry = ::readdir(directory)) {
-        auto writer = temporaryOf(entry->d_name, name);
-        if (!writer)
+        auto ours = temporaryOf(entry->d_name, name);
+        if (!ours)
             continue;
         std::string candidate = folder + "/" + entry->d_name;
         int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -161,11 +162,9 @@ int removeLeftovers(const std::string& path)
         struct stat info { };
         bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
         bool old = current - info.st_mtim.tv_sec > leftoverSeconds;
-        // A writer at work holds the lock; between creating the file and
-        // taking the lock, its process is alive.
+        // A writer at work holds the lock on its temporary.
         bool unlocked = regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        bool abandoned = unlocked && (old || (*writer != 0 && !processExists(*writer)));
-        if (abandoned && ::unlink(candidate.c_str()) == 0)
+        if (unlocked && (*ours || old) && ::unlink(candidate.c_str()) == 0)
             ++removed;
         ::close(fd);
     }

@@ -220,19 +220,22 @@ std::optional<std::vector<StoreWrite>> GameNetworkJournal::readLocked()
     return std::nullopt;
 }
 
-bool GameNetworkJournal::replaceLocked(std::span<const StoreWrite> writes)
+bool GameNetworkJournal::replaceLocked(const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes)
 {
     if (writes.empty())
         return ::unlink(m_path.c_str()) == 0 || errno == ENOENT;
     std::string text = encode(writes);
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    return kit::AtomicFile::write(m_path, bytes).empty();
+    return kit::AtomicFile::write(lock, m_path, bytes).empty();
 }
 
 void GameNetworkJournal::removeLeftovers()
 {
-    if (!m_path.empty())
-        kit::AtomicFile::removeLeftovers(m_path);
+    struct stat info { };
+    if (m_path.empty() || ::stat(m_folder.c_str(), &info) != 0)
+        return;
+    kit::AtomicFile::FolderLock lock(m_folder);
+    kit::AtomicFile::removeLeftovers(lock, m_path);
 }
 
 std::vector<StoreWrite> GameNetworkJournal::load()
@@ -263,7 +266,7 @@ bool GameNetworkJournal::add(std::span<const StoreWrite> writes)
         if (ids.insert(write.writeId).second)
             kept.push_back(write);
     }
-    return replaceLocked(kept);
+    return replaceLocked(lock, kept);
 }
 
 bool GameNetworkJournal::remove(const std::set<std::string>& writeIds)
@@ -275,7 +278,7 @@ bool GameNetworkJournal::remove(const std::set<std::string>& writeIds)
     if (!kept)
         return true;
     std::erase_if(*kept, [&](const StoreWrite& write) { return writeIds.count(write.writeId) != 0; });
-    return replaceLocked(*kept);
+    return replaceLocked(lock, *kept);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameNetworkStore.h"
+#include "kit/AtomicFile.h"
 
 #include <optional>
 #include <set>
@@ -45,7 +46,7 @@ private:
     // What the file holds now (empty when there is none); nothing when it
     // cannot be read, after setting it aside.
     std::optional<std::vector<StoreWrite>> readLocked();
-    bool replaceLocked(std::span<const StoreWrite> writes);
+    bool replaceLocked(const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes);
 
     std::string m_folder;
     std::string m_path;

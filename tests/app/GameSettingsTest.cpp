@@ -418,30 +418,22 @@ TEST_F(GameSettingsFile, TheFileIsDatedByItsRecordAndTheEmptyRecordByTheEpoch)
 TEST_F(GameSettingsFile, TheLaunchRemovesWhatKilledSavesLeftAndNothingElse)
 {
     placeDataFile(fixture("phone_data.bin"));
-    // A process that has ended: its id names no one any more.
-    pid_t gone = ::fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0)
-        ::_exit(0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-
     auto place = [&](const std::string& name, long ageSeconds) {
         writeBytes(m_documents / name, { 'p', 'a', 'r', 't' });
         timespec times[2] = { { 0, UTIME_OMIT }, { ::time(nullptr) - ageSeconds, 0 } };
         ::utimensat(AT_FDCWD, (m_documents / name).c_str(), times, 0);
     };
-    const std::string mine = ".quillixData." + std::to_string(::getpid()) + ".aB3dE9";
-    const std::string killed = ".quillixData." + std::to_string(gone) + ".Zz09Qq";
-    place(mine, 0);
-    place(killed, 0);
+    const std::string pid = std::to_string(::getpid());
+    place(".quillixData." + pid + ".aB3dE9", 0); // ours, its writer gone
+    place(".quillixData.77.Zz09Qq", 0); // ours, its writer gone
     place(".quillixData.Old123", 600); // an earlier build's, long since
     place(".quillixData.New123", 0); // an earlier build's, maybe at work
     place(".quillixData.lock", 600); // not a temporary of ours
     place(".otherData.99.abcdef", 600); // another file's
-    place(".quillixData." + std::to_string(gone) + ".toolongname", 600);
-    // A live writer holds its lock, however old its file looks.
-    place(".quillixData." + std::to_string(gone) + ".Locked", 600);
-    int held = ::open((m_documents / (".quillixData." + std::to_string(gone) + ".Locked")).c_str(), O_RDONLY);
+    place(".quillixData.77.toolongname", 600);
+    // A writer at work holds the lock on its temporary, however old it looks.
+    place(".quillixData.77.Locked", 600);
+    int held = ::open((m_documents / ".quillixData.77.Locked").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
@@ -449,12 +441,52 @@ TEST_F(GameSettingsFile, TheLaunchRemovesWhatKilledSavesLeftAndNothingElse)
     settings.loadData();
     EXPECT_EQ(settings.previousScore(), phoneRecord);
     ::close(held);
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("Removed 3 unfinished saves"), std::string::npos) << m_log[0];
 
-    std::vector<std::string> left { ".otherData.99.abcdef", ".quillixData." + std::to_string(gone) + ".Locked",
-        ".quillixData." + std::to_string(gone) + ".toolongname", ".quillixData.New123", ".quillixData.lock", mine,
-        "quillixData" };
+    std::vector<std::string> left { ".otherData.99.abcdef", ".quillixData.77.Locked", ".quillixData.77.toolongname",
+        ".quillixData.New123", ".quillixData.lock", "quillixData" };
     std::sort(left.begin(), left.end());
     EXPECT_EQ(folderContents(), left);
+}
+
+TEST_F(GameSettingsFile, ASaveThatHasJustBegunInAnotherCopyIsNotTakenForALeftover)
+{
+    placeDataFile(fixture("phone_data.bin"));
+    // The other copy is between making its temporary and locking it, which
+    // it does under the folder's lock.
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(finish), 0);
+    const fs::path temporary = m_documents / ".quillixData.1.XyZ123";
+    pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        int folder = ::open(m_documents.c_str(), O_RDONLY | O_DIRECTORY);
+        ::flock(folder, LOCK_EX);
+        int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        char go = 'r';
+        ::write(ready[1], &go, 1);
+        ::usleep(200000);
+        ::flock(fd, LOCK_EX);
+        ::write(fd, "part", 4);
+        ::flock(folder, LOCK_UN);
+        ::read(finish[0], &go, 1);
+        ::_exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    GameSettings launch;
+    launch.loadData();
+    EXPECT_TRUE(fs::exists(temporary)) << "removed while its writer was at work";
+    ASSERT_EQ(::write(finish[1], &signal, 1), 1);
+    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+
+    // Once its writer is gone, the next launch removes it.
+    GameSettings next;
+    next.loadData();
+    EXPECT_FALSE(fs::exists(temporary));
 }
 
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -593,8 +594,12 @@ protected:
 
 TEST_F(ScoreFaults, EveryGamePlayedThroughAFaultIsKept)
 {
+    // QUILLIX_FAULTS_ONLY=text runs the rows whose name holds it.
+    const char* only = std::getenv("QUILLIX_FAULTS_ONLY");
     int index = 0;
     for (const auto& fault : faults()) {
+        if (only && std::string(fault.name).find(only) == std::string::npos)
+            continue;
         SCOPED_TRACE(fault.name);
         Scene scene(m_root, "fault-" + std::to_string(index++), fault.unprivileged, m_player);
         auto results = fault.play(scene);

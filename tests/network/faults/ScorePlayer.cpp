@@ -20,6 +20,7 @@
 #include "kit/Paths.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "network/GameNetworkService.h"
 #include "network/NoticeBanner.h"
 
 #include <csignal>
@@ -74,6 +75,12 @@ public:
 
     void finish()
     {
+        // The game goes on while the notices on their way show.
+        for (int step = 0; step < 300
+             && (network::GameNetworkService::shared().currentNotice()
+                 || network::GameNetworkService::shared().pendingNotices());
+             ++step)
+            watch(0.1);
         GameNetworkClient::notifyWillResignActive();
         GameNetworkClient::notifyDidEnterBackground();
         if (m_options.saveData)
