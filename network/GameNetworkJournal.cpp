@@ -19,21 +19,16 @@ using nlohmann::json;
 
 constexpr int formatVersion = 1;
 
-bool isUtf8(std::string_view text)
+// Whether the JSON writer takes the text as it is: valid UTF-8, nothing
+// overlong, no surrogates.
+bool isWritableAsString(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size()) {
-        auto c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
-                return false;
-        }
-        i += length;
+    try {
+        (void)json(text).dump();
+        return true;
+    } catch (const json::type_error&) {
+        return false;
     }
-    return true;
 }
 
 // Texts travel as JSON strings; one that is not UTF-8 (ids come from the
@@ -41,7 +36,7 @@ bool isUtf8(std::string_view text)
 // back exactly.
 json textValue(const std::string& text)
 {
-    if (isUtf8(text))
+    if (isWritableAsString(text))
         return text;
     static const char digits[] = "0123456789abcdef";
     std::string hex;

@@ -476,6 +476,27 @@ TEST_F(GameNetworkClientTest, WritesKeptForLaterOutliveTheProgramAndGoInAtTheNex
     EXPECT_EQ(raw.rows("SELECT count(*) FROM scores"), (std::vector<std::string> { "2" }));
 }
 
+TEST_F(GameNetworkClientTest, ALaunchThatFindsTheDatabaseStillLockedSaysSoAgainAndSavesLater)
+{
+    GameNetworkClient::postHighScore(1, "471374", {}, {});
+    RawDatabase other(databasePath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    GameNetworkClient::postHighScore(2, "471374", {}, {});
+    GameNetworkClient::shutdownForTesting();
+
+    restart();
+    // A game of this session ends before the earlier one is taken from the
+    // journal: it still goes after it.
+    GameNetworkClient::postHighScore(3, "471374", {}, {});
+    auto seen = watchNotices(3);
+    EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::laterHeading) + ": " + Service::laterTitle }));
+    EXPECT_EQ(Service::shared().unsavedWrites().size(), 2u);
+    ASSERT_TRUE(other.exec("COMMIT"));
+    seen = watchNotices(40);
+    EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::savedHeading) + ": " + Service::savedTitle }));
+    EXPECT_EQ(other.rows("SELECT score FROM scores ORDER BY id"), (std::vector<std::string> { "1", "2", "3" }));
+}
+
 TEST_F(GameNetworkClientTest, EnteringTheBackgroundWaitsLongerForTheLock)
 {
     GameNetworkClient::postHighScore(10, "471384", {}, {});
