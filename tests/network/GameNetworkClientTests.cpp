@@ -11,10 +11,13 @@
 #include "network/GameNetworkJournal.h"
 #include "network/GameNetworkService.h"
 #include "network/GameNetworkStore.h"
+#include "network/NetworkStyle.h"
 #include "network/NoticeBanner.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -648,6 +651,56 @@ TEST_F(GameNetworkClientTest, AMissingOrMalformedKeyLogsOneLineWithoutTheValuesA
     EXPECT_EQ(bytes.find(validSecret.substr(0, 8)), std::string::npos);
 }
 
+TEST_F(GameNetworkClientTest, TheNoticesAboutSavingWearTheirColourAndTheDashboardMarksWhatIsNotSaved)
+{
+    // The badge of each notice, read back from the drawn window at 2x: left
+    // of its glyph, inside its circle.
+    auto badgeColour = [&](const std::string& name) {
+        std::string path = m_harness.snapshot(name);
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << path;
+        cairo_surface_flush(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        int stride = cairo_image_surface_get_stride(image);
+        uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + 76 * stride + 54 * 4);
+        cairo_surface_destroy(image);
+        return kit::Color::hex(pixel & 0xffffff);
+    };
+    auto near = [](const kit::Color& a, const kit::Color& b) {
+        return std::abs(a.r - b.r) < 0.04f && std::abs(a.g - b.g) < 0.04f && std::abs(a.b - b.b) < 0.04f;
+    };
+
+    GameNetworkClient::postHighScore(1200, "471354", {}, {});
+    RawDatabase other(databasePath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    GameNetworkClient::postHighScore(1500, "471354", {}, {});
+    m_harness.advance(0.6);
+    ASSERT_EQ(banners().size(), 1u);
+    ASSERT_EQ(banners()[0]->style(), NoticeBanner::Style::Problem);
+    EXPECT_TRUE(near(badgeColour("network-notice-not-saved"), network::NetworkStyle::problem));
+
+    m_harness.advance(3);
+    GameNetworkClient::awardAchievement("450812", 100, true);
+    m_harness.advance(0.6);
+    EXPECT_TRUE(near(badgeColour("network-notice-achievement"), network::NetworkStyle::accent));
+    m_harness.advance(3);
+    GameNetworkClient::presentDashboard();
+    m_harness.advance(1);
+    ASSERT_FALSE(m_harness.snapshot("network-dashboard-not-saved").empty());
+    const auto& rows = dashboards()[0]->content().boards[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].saved);
+    EXPECT_TRUE(rows[1].saved);
+    m_harness.tap(dashboards()[0]->closeButton());
+
+    ASSERT_TRUE(other.exec("COMMIT"));
+    for (int i = 0; i < 100 && (banners().empty() || banners()[0]->style() != NoticeBanner::Style::Saved); ++i)
+        m_harness.advance(0.1);
+    m_harness.advance(0.5);
+    ASSERT_EQ(banners().size(), 1u);
+    EXPECT_TRUE(near(badgeColour("network-notice-saved"), network::NetworkStyle::saved));
+}
+
 TEST_F(GameNetworkClientTest, SnapshotOfTheDashboard)
 {
     struct Posted {
@@ -670,6 +723,10 @@ TEST_F(GameNetworkClientTest, SnapshotOfTheDashboard)
     auto path = m_harness.snapshot("network-dashboard");
     EXPECT_TRUE(std::filesystem::exists(path));
     auto* scroll = dashboards()[0]->scrollView();
+    // The first awards, "Spotless Round" with its long detail among them.
+    scroll->setContentOffset({ 0, scroll->maximumContentOffset().y / 2 + 120 });
+    m_harness.advance(0.1);
+    EXPECT_TRUE(std::filesystem::exists(m_harness.snapshot("network-dashboard-awards")));
     scroll->setContentOffset(scroll->maximumContentOffset());
     m_harness.advance(0.1);
     EXPECT_TRUE(std::filesystem::exists(m_harness.snapshot("network-dashboard-scrolled")));
