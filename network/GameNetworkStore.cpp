@@ -284,13 +284,12 @@ bool GameNetworkStore::setAsideAndRenew(const std::string& reason, int waitMilli
     Repair repair { reason, *setAside, 0, 0 };
     m_checked = true;
     if (openFile(waitMilliseconds) == State::Writable && m_begin.run()) {
+        // Row by row: a row the damage made twice is taken once, and a row
+        // that will not go in does not keep the others out.
         SqlStatement insert(m_db,
-            "INSERT INTO scores (id, leaderboard, score, player, posted_at, write_id)"
+            "INSERT OR IGNORE INTO scores (id, leaderboard, score, player, posted_at, write_id)"
             " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        bool ok = insert.isValid();
         for (const auto& score : salvaged.scores) {
-            if (!ok)
-                break;
             insert.bind(1, score.id)
                 .bind(2, score.record.leaderboardId)
                 .bind(3, score.record.score)
@@ -298,19 +297,17 @@ bool GameNetworkStore::setAsideAndRenew(const std::string& reason, int waitMilli
                 .bind(5, score.record.postedAt);
             if (score.writeId)
                 insert.bind(6, *score.writeId);
-            ok = insert.run();
-            repair.scoresCarriedOver += ok;
+            if (insert.run())
+                repair.scoresCarriedOver += sqlite3_changes(m_db);
         }
         for (const auto& award : salvaged.achievements) {
-            if (!ok)
-                break;
             m_upsertAchievement.bind(1, award.achievementId).bind(2, award.percentComplete).bind(3, award.updatedAt);
             if (award.completedAt)
                 m_upsertAchievement.bind(4, *award.completedAt);
-            ok = m_upsertAchievement.run();
-            repair.achievementsCarriedOver += ok;
+            if (m_upsertAchievement.run())
+                ++repair.achievementsCarriedOver;
         }
-        if (!ok || !m_commit.run()) {
+        if (!m_commit.run()) {
             m_rollback.run();
             repair.scoresCarriedOver = 0;
             repair.achievementsCarriedOver = 0;
