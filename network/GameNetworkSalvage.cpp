@@ -20,8 +20,8 @@ namespace {
 constexpr size_t headerSize = 100;
 constexpr size_t walHeaderSize = 32;
 constexpr size_t frameHeaderSize = 24;
-// Nobody keeps this many scores; a bigger file is not read into memory.
-constexpr uint64_t maximumImageSize = uint64_t(1) << 30;
+// Over a million scores; a bigger file is not read into memory.
+constexpr uint64_t maximumImageSize = uint64_t(64) << 20;
 constexpr char magic[] = "SQLite format 3";
 constexpr uint32_t walMagic = 0x377f0682;
 
