@@ -6,13 +6,7 @@
 #include "kit/View.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
-
-#ifndef QUILLIX_PRODUCT_KEY
-#define QUILLIX_PRODUCT_KEY ""
-#endif
-#ifndef QUILLIX_PRODUCT_SECRET
-#define QUILLIX_PRODUCT_SECRET ""
-#endif
+#include "quillix/ProductCredentials.h"
 
 BrelvinAppDelegate::~BrelvinAppDelegate()
 {
@@ -128,5 +122,5 @@ void BrelvinAppDelegate::openGameNetwork() { GameNetworkClient::presentDashboard
 void BrelvinAppDelegate::initializeGameNetwork()
 {
     // The key and secret come from the build; they are handed over and never logged.
-    GameNetworkClient::startService(QUILLIX_PRODUCT_KEY, QUILLIX_PRODUCT_SECRET, "Quillix");
+    GameNetworkClient::startService(quillix::build::productKey, quillix::build::productSecret, "Quillix");
 }

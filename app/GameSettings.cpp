@@ -1,5 +1,6 @@
 #include "GameSettings.h"
 
+#include "kit/AtomicFile.h"
 #include "kit/KeyedArchive.h"
 #include "kit/Log.h"
 #include "kit/Paths.h"
@@ -25,7 +26,9 @@ std::string systemError(int error) { return std::error_code(error, std::generic_
 // Reads the whole file, refusing anything larger than a keyed archive may be
 // so that a huge file is never read into memory. Opening does not wait: a
 // named pipe in place of the file would otherwise hold up the launch.
-std::optional<std::vector<uint8_t>> readFile(const std::string& path, size_t limit, std::string& error)
+// `modified` is the time of the bytes read.
+std::optional<std::vector<uint8_t>> readFile(
+    const std::string& path, size_t limit, std::string& error, timespec* modified = nullptr)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -38,6 +41,8 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path, size_t lim
         error = "is not a regular file";
         return std::nullopt;
     }
+    if (modified)
+        *modified = info.st_mtim;
     if (static_cast<uint64_t>(info.st_size) > limit) {
         ::close(fd);
         error = "is too large";
@@ -65,52 +70,6 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path, size_t lim
     }
     bytes.resize(used);
     return bytes;
-}
-
-bool writeAll(int fd, std::span<const uint8_t> bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
-// Writes a temporary file beside the target, flushes it to disk and renames
-// it over the target, so that the target always holds either the old bytes or
-// the new ones, whole. Returns what went wrong, or nothing.
-std::string writeAtomically(const std::string& path, std::span<const uint8_t> bytes)
-{
-    std::filesystem::path target(path);
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return "cannot create a temporary file (" + systemError(errno) + ")";
-    std::string failure;
-    if (!writeAll(fd, bytes))
-        failure = "cannot write (" + systemError(errno) + ")";
-    else if (::fsync(fd) != 0)
-        failure = "cannot flush (" + systemError(errno) + ")";
-    if (::close(fd) != 0 && failure.empty())
-        failure = "cannot close (" + systemError(errno) + ")";
-    if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
-        failure = "cannot replace the file (" + systemError(errno) + ")";
-    if (!failure.empty()) {
-        ::unlink(temporary.c_str());
-        return failure;
-    }
-    // Make the rename itself durable; the new file is in place either way.
-    int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return {};
 }
 
 std::string joined(const std::vector<std::string>& names)
@@ -183,23 +142,56 @@ void GameSettings::loadData()
 {
     std::string path = dataFilePath(dataFileName);
     std::error_code error;
+    if (std::filesystem::is_directory(kit::Paths::documentsDirectory(), error)) {
+        kit::AtomicFile::FolderLock lock(kit::Paths::documentsDirectory());
+        if (int removed = kit::AtomicFile::removeLeftovers(lock, path))
+            kit::Log::format("Removed %d unfinished save%s of the data file", removed, removed == 1 ? "" : "s");
+    }
     if (!std::filesystem::exists(path, error))
         return;
 
+    // The stamp first: a save by another copy while we read makes the next
+    // save look again rather than overwrite it.
+    m_dataFileSeen = kit::AtomicFile::stampOf(path);
     std::string problem;
-    auto bytes = readFile(path, KeyedArchive::maxInputSize, problem);
+    timespec modified {};
+    auto bytes = readFile(path, KeyedArchive::maxInputSize, problem, &modified);
     if (!bytes) {
         m_previousScore = GameStatistics {};
+        m_previousScoreTime = {};
         kit::Log::format("Ignored the data file %s: it %s", path.c_str(), problem.c_str());
         return;
     }
     auto contents = readDataFile(*bytes);
     m_previousScore = std::move(contents.previousScore);
+    m_previousScoreTime = contents.error.empty() ? modified : timespec {};
     if (!contents.error.empty())
         kit::Log::format("Ignored the data file %s: %s", path.c_str(), contents.error.c_str());
     else if (!contents.droppedKeys.empty())
         kit::Log::format("Left out values of the data file's previous score that are not numbers: %s",
             joined(contents.droppedKeys).c_str());
+}
+
+bool GameSettings::keepNewerRecordOnDisk(const std::string& path)
+{
+    auto stamp = kit::AtomicFile::stampOf(path);
+    // Nobody else wrote it since we last read or wrote it.
+    if (!stamp || stamp == m_dataFileSeen || kit::AtomicFile::compare(stamp->modified, m_previousScoreTime) <= 0)
+        return false;
+    std::string problem;
+    timespec modified {};
+    auto bytes = readFile(path, KeyedArchive::maxInputSize, problem, &modified);
+    if (!bytes)
+        return false;
+    auto contents = readDataFile(*bytes);
+    // A broken file is replaced, however new it looks.
+    if (!contents.error.empty())
+        return false;
+    m_previousScore = std::move(contents.previousScore);
+    m_previousScoreTime = modified;
+    m_dataFileSeen = kit::AtomicFile::stampOf(path);
+    kit::Log::format("Kept the newer previous score that another copy of the game saved in %s", path.c_str());
+    return true;
 }
 
 void GameSettings::saveData()
@@ -215,6 +207,14 @@ void GameSettings::saveData()
         kit::Log::format("Could not save the data file %s: the folder cannot be created", path.c_str());
         return;
     }
-    if (auto failure = writeAtomically(path, bytes); !failure.empty())
+    // Another copy of the game may be saving into the same folder: look and
+    // write in one turn.
+    kit::AtomicFile::FolderLock lock(folder);
+    if (keepNewerRecordOnDisk(path))
+        return;
+    if (auto failure = kit::AtomicFile::write(lock, path, bytes, &m_previousScoreTime); !failure.empty()) {
         kit::Log::format("Could not save the data file %s: %s", path.c_str(), failure.c_str());
+        return;
+    }
+    m_dataFileSeen = kit::AtomicFile::stampOf(path);
 }

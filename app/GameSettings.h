@@ -1,6 +1,9 @@
 #pragma once
 
+#include "kit/AtomicFile.h"
+
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <span>
@@ -38,7 +41,13 @@ public:
     void setSelectedDifficulty(std::optional<std::string> v) { m_selectedDifficulty = std::move(v); }
     // Absent when the data file held no record; empty before any finished game.
     const std::optional<GameStatistics>& previousScore() const { return m_previousScore; }
-    void setPreviousScore(std::optional<GameStatistics> v) { m_previousScore = std::move(v); }
+    // A new record is dated now: of two copies of the game, the one whose
+    // record is newer wins the data file.
+    void setPreviousScore(std::optional<GameStatistics> v)
+    {
+        m_previousScore = std::move(v);
+        m_previousScoreTime = kit::AtomicFile::now();
+    }
     const std::vector<std::string>& availableFunctions() const { return m_availableFunctions; }
     void setAvailableFunctions(std::vector<std::string> v) { m_availableFunctions = std::move(v); }
     bool soundOn() const { return m_soundOn; }
@@ -48,10 +57,15 @@ public:
     static std::string dataFilePath(const std::string& fileName);
     // Reads previousScore from "quillixData" when the file exists. A file
     // that cannot be read leaves an empty record and one log line; the file
-    // itself stays until the next save replaces it.
+    // itself stays until the next save replaces it. Temporaries that killed
+    // saves left behind are removed first.
     void loadData();
     // Writes "quillixData" from previousScore, atomically: a failed write
-    // logs one line and leaves the previous file as it was.
+    // logs one line and leaves the previous file as it was. The file's
+    // modification time is the record's: the moment its game ended (the
+    // epoch for the empty record). When another copy of the game has saved
+    // a newer record since this one loaded or saved the file, that record is
+    // kept, in the file and here, and nothing is written.
     void saveData();
 
     // What the bytes of a data file hold. previousScore is absent when the
@@ -68,6 +82,10 @@ public:
     static std::vector<uint8_t> writeDataFile(const std::optional<GameStatistics>& previousScore);
 
 private:
+    // True when the file holds a newer record that another copy saved; it
+    // is then taken as ours.
+    bool keepNewerRecordOnDisk(const std::string& path);
+
     int32_t m_gridSize { 0 };
     int32_t m_steps { 0 };
     int32_t m_totalTime { 0 };
@@ -78,6 +96,9 @@ private:
     std::optional<std::string> m_highscoreCode;
     std::optional<std::string> m_selectedDifficulty;
     std::optional<GameStatistics> m_previousScore { GameStatistics {} };
+    timespec m_previousScoreTime {};
+    // The data file as this copy last read or wrote it.
+    std::optional<kit::AtomicFile::Stamp> m_dataFileSeen;
     std::vector<std::string> m_availableFunctions;
     bool m_soundOn { true };
 };

@@ -1,14 +1,20 @@
 // The score service's store does its work on the main thread, inside the
 // game's calls: what a score, an award and building the dashboard cost on a
-// real file (WAL, synchronous NORMAL), with a long history behind them.
+// real file (WAL, synchronous NORMAL), with a long history behind them, and
+// how long a game-over holds up the frame while another program holds the
+// database's write lock.
+#include "backend/headless/Harness.h"
 #include "kit/Log.h"
+#include "kit/Window.h"
 #include "network/DashboardView.h"
 #include "network/GameNetworkCatalogue.h"
+#include "network/GameNetworkClient.h"
 #include "network/GameNetworkStore.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -81,7 +87,7 @@ void BM_DashboardContent(benchmark::State& state)
         { "id": "471364", "title": "Intermediate" }, { "id": "471374", "title": "Hard" },
         { "id": "471384", "title": "Expert" } ] })");
     for (auto _ : state) {
-        auto content = network::DashboardView::makeContent(store, *catalogue, "Quillix");
+        auto content = network::DashboardView::makeContent(store, {}, *catalogue, "Quillix");
         benchmark::DoNotOptimize(content.boards.data());
     }
     kit::Log::setSink({});
@@ -105,5 +111,61 @@ void BM_MakeDurable(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MakeDurable)->Unit(benchmark::kMicrosecond);
+
+// The first open of a session checks the whole file (quick_check) before it
+// writes anything: what that costs with a long history.
+void BM_OpenAndCheck(benchmark::State& state)
+{
+    Folder folder;
+    {
+        network::GameNetworkStore store;
+        store.open(folder.path());
+        fill(store, state.range(0));
+        store.makeDurable();
+    }
+    for (auto _ : state) {
+        network::GameNetworkStore store;
+        benchmark::DoNotOptimize(store.open(folder.path()));
+    }
+}
+BENCHMARK(BM_OpenAndCheck)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the game calls when a clean Easy game ends: the round's and the
+// majority's achievements and the score, all in one turn of the loop, as one
+// frame. Locked: another program holds the database's write lock all along,
+// so every game-over's writes go to the journal; the clock runs on between
+// game-overs as play would. One iteration is one game-over.
+void BM_GameOverFrame(benchmark::State& state)
+{
+    bool locked = state.range(0) != 0;
+    Folder folder;
+    backend::Harness::Options options;
+    options.documentsDirectory = folder.path() + "/Quillix";
+    backend::Harness harness(options);
+    auto window = kit::View::make<kit::Window>(kit::Rect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    GameNetworkClient::startService("", "", "Quillix");
+    GameNetworkClient::postHighScore(1, "471354", {}, {});
+    sqlite3* other = nullptr;
+    if (locked) {
+        sqlite3_open((options.documentsDirectory + "/" + network::GameNetworkStore::fileName).c_str(), &other);
+        sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    int64_t score = 100;
+    for (auto _ : state) {
+        GameNetworkClient::awardAchievement("450744", 100, true);
+        GameNetworkClient::postHighScore(++score, "471354", {}, {});
+        GameNetworkClient::awardAchievement("580822", 100, true);
+        state.PauseTiming();
+        harness.advance(3);
+        state.ResumeTiming();
+    }
+    if (other) {
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    GameNetworkClient::shutdownForTesting();
+}
+BENCHMARK(BM_GameOverFrame)->ArgName("locked")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }

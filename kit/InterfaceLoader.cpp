@@ -337,34 +337,43 @@ void InterfaceLoader::registerClass(const std::string& name, Factory factory)
         registry()[name] = std::move(factory);
 }
 
-InterfaceLoader::Result InterfaceLoader::load(const std::string& name, Object* owner)
+InterfaceLoader::Result InterfaceLoader::load(const std::string& name, Object* owner, Failure failure)
 {
     std::string path = Paths::resourceDirectory() + "/interface/" + name + ".json";
     std::ifstream file(path, std::ios::binary);
+    Result result;
     if (!file) {
-        Log::write("Could not load interface description " + name + ": cannot read " + path);
-        return {};
+        result.problem = "cannot read " + path;
+    } else {
+        std::stringstream contents;
+        contents << file.rdbuf();
+        result = loadFromString(contents.str(), owner, name);
     }
-    std::stringstream contents;
-    contents << file.rdbuf();
-    auto result = loadFromString(contents.str(), owner, name);
+    if (!result.ok && failure == Failure::Logged)
+        Log::write("Could not load interface description " + name + ": " + result.problem);
     return result;
 }
 
 InterfaceLoader::Result InterfaceLoader::loadFromString(const std::string& source, Object* owner)
 {
-    return loadFromString(source, owner, "(inline)");
+    auto result = loadFromString(source, owner, "(inline)");
+    if (!result.ok)
+        Log::write("Could not load interface description (inline): " + result.problem);
+    return result;
 }
 
 InterfaceLoader::Result InterfaceLoader::loadFromString(
     const std::string& source, Object* owner, const std::string& name)
 {
     Result result;
+    auto failed = [](std::string problem) {
+        Result failure;
+        failure.problem = std::move(problem);
+        return failure;
+    };
     json document = json::parse(source, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
-        Log::write("Could not load interface description " + name + ": not a JSON object");
-        return {};
-    }
+    if (document.is_discarded() || !document.is_object())
+        return failed("not a JSON object");
     try {
         Builder builder(owner, result);
         if (document.contains("objects")) {
@@ -427,11 +436,9 @@ InterfaceLoader::Result InterfaceLoader::loadFromString(
             }
         }
     } catch (const Malformed& error) {
-        Log::write("Could not load interface description " + name + ": " + error.reason);
-        return {};
+        return failed(error.reason);
     } catch (const json::exception& error) {
-        Log::write("Could not load interface description " + name + ": " + error.what());
-        return {};
+        return failed(error.what());
     }
     result.ok = true;
     return result;

@@ -60,13 +60,22 @@ public:
 
     struct Result {
         bool ok { false };
+        // Why it is not ok: "cannot read <path>", "unknown class ...".
+        std::string problem;
         std::map<std::string, std::shared_ptr<Object>> objects; // by id
         std::vector<std::shared_ptr<Object>> topLevel;
     };
+    // Whether a description that cannot be loaded is logged here or left to
+    // the caller, who says it in a line of its own.
+    enum class Failure {
+        Logged,
+        Returned
+    };
 
     // Loads resources/interface/<name>.json, connecting outlets and actions to
-    // `owner`. A missing or malformed description logs one line and returns ok false.
-    static Result load(const std::string& name, Object* owner);
+    // `owner`. A missing or malformed description logs one line (or only
+    // gives its problem) and returns ok false.
+    static Result load(const std::string& name, Object* owner, Failure failure = Failure::Logged);
     static Result loadFromString(const std::string& json, Object* owner);
 
 private:

@@ -95,15 +95,30 @@ ViewController::~ViewController()
 
 View* ViewController::view()
 {
-    if (!m_view && !m_viewLoading) {
-        m_viewLoading = true;
-        loadView();
-        if (!m_view)
-            setView(std::make_shared<View>(Screen::bounds()));
-        m_viewLoading = false;
-        viewDidLoad();
-    }
+    loadViewIfNeeded(false);
     return m_view.get();
+}
+
+bool ViewController::loadViewIfNeeded(bool forPresentation)
+{
+    if (m_view || m_viewLoading)
+        return true;
+    m_viewLoading = true;
+    m_viewLoadProblem.clear();
+    loadView();
+    m_viewLoading = false;
+    if (!m_viewLoadProblem.empty()) {
+        Log::write("Could not load interface description " + m_interfaceName + ": " + m_viewLoadProblem
+            + (forPresentation ? "; the screen is not shown" : ""));
+        if (forPresentation) {
+            m_view.reset();
+            return false;
+        }
+    }
+    if (!m_view)
+        setView(std::make_shared<View>(Screen::bounds()));
+    viewDidLoad();
+    return true;
 }
 
 std::shared_ptr<View> ViewController::viewShared()
@@ -118,9 +133,11 @@ void ViewController::loadView()
 {
     if (m_interfaceName.empty())
         return;
-    auto result = InterfaceLoader::load(m_interfaceName, this);
-    if (result.ok && !m_view)
-        Log::write("Interface description " + m_interfaceName + " connects no view");
+    auto result = InterfaceLoader::load(m_interfaceName, this, InterfaceLoader::Failure::Returned);
+    if (!result.ok)
+        setViewLoadProblem(result.problem);
+    else if (!m_view)
+        setViewLoadProblem("it connects no view");
 }
 
 bool ViewController::isTransitioning() const { return m_transitioning; }
@@ -152,6 +169,9 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
         Log::write("A screen is already presented; not presenting another over it");
         return;
     }
+    // A blank screen with no way back is worse than staying here.
+    if (!controller->loadViewIfNeeded(true))
+        return;
     m_presented = controller;
     controller->m_presenter = this;
 

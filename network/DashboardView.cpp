@@ -14,6 +14,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <set>
 
 namespace network {
@@ -84,11 +85,18 @@ std::string DashboardView::dateTimeText(int64_t secondsSinceEpoch)
     return formatTime(secondsSinceEpoch, "%d %b %Y, %H:%M");
 }
 
-DashboardContent DashboardView::makeContent(
-    GameNetworkStore& store, const GameNetworkCatalogue& catalogue, const std::string& heading)
+DashboardContent DashboardView::makeContent(GameNetworkStore& store, std::span<const StoreWrite> unsaved,
+    const GameNetworkCatalogue& catalogue, const std::string& heading)
 {
     DashboardContent content;
     content.heading = heading;
+
+    // What another copy of the game may have written meanwhile is saved.
+    std::vector<const StoreWrite*> unsavedScores;
+    for (const auto& write : unsaved) {
+        if (write.kind == StoreWrite::Kind::Score && !store.containsScore(write.writeId))
+            unsavedScores.push_back(&write);
+    }
 
     std::vector<std::string> boardIds;
     std::set<std::string> known;
@@ -100,11 +108,37 @@ DashboardContent DashboardView::makeContent(
         if (known.insert(id).second)
             boardIds.push_back(id);
     }
+    for (const auto* write : unsavedScores) {
+        if (known.insert(write->target).second)
+            boardIds.push_back(write->target);
+    }
     for (const auto& id : boardIds) {
         DashboardContent::Board board { id, catalogue.leaderboardTitle(id), {}, store.scoreCount(id) };
-        int rank = 0;
+        struct Ranked {
+            int64_t score;
+            int64_t postedAt;
+            bool saved;
+        };
+        std::vector<Ranked> ranked;
         for (const auto& record : store.bestScores(id, maximumRows))
-            board.rows.push_back({ ++rank, std::to_string(record.score), dateTimeText(record.postedAt) });
+            ranked.push_back({ record.score, record.postedAt, true });
+        for (const auto* write : unsavedScores) {
+            if (write->target == id) {
+                ranked.push_back({ write->score, write->at, false });
+                ++board.games;
+            }
+        }
+        // Unsaved ones are newer than every saved one: among equals they rank
+        // after them, as the store orders by posting.
+        std::stable_sort(
+            ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.score > b.score; });
+        if (ranked.size() > static_cast<size_t>(maximumRows))
+            ranked.resize(maximumRows);
+        int rank = 0;
+        for (const auto& entry : ranked) {
+            board.rows.push_back({ ++rank, std::to_string(entry.score),
+                entry.saved ? dateTimeText(entry.postedAt) : std::string(notSavedText), entry.saved });
+        }
         content.boards.push_back(std::move(board));
     }
 
@@ -116,16 +150,30 @@ DashboardContent DashboardView::makeContent(
         }
         return nullptr;
     };
+    // The furthest unsaved progress of an award.
+    auto unsavedPercent = [&unsaved](const std::string& id) -> std::optional<double> {
+        std::optional<double> best;
+        for (const auto& write : unsaved) {
+            if (write.kind == StoreWrite::Kind::Award && write.target == id)
+                best = std::max(best.value_or(0.0), write.percent);
+        }
+        return best;
+    };
     auto awardOf = [&](const std::string& id) {
-        DashboardContent::Award award { id, catalogue.achievementTitle(id), {}, false, {} };
+        DashboardContent::Award award { id, catalogue.achievementTitle(id), {}, false, {}, true };
         if (const auto* entry = catalogue.achievement(id))
             award.detail = entry->detail;
-        if (const auto* record = recordOf(id)) {
-            award.completed = record->completedAt.has_value();
-            if (award.completed)
-                award.status = dateText(*record->completedAt);
-            else if (record->percentComplete > 0)
-                award.status = percentText(record->percentComplete);
+        const auto* record = recordOf(id);
+        double stored = record ? record->percentComplete : 0;
+        if (record && record->completedAt) {
+            award.completed = true;
+            award.status = dateText(*record->completedAt);
+        } else if (auto pending = unsavedPercent(id); pending && *pending > stored) {
+            award.completed = *pending >= 100;
+            award.saved = false;
+            award.status = notSavedText;
+        } else if (stored > 0) {
+            award.status = percentText(stored);
         }
         return award;
     };
@@ -137,6 +185,10 @@ DashboardContent DashboardView::makeContent(
     for (const auto& record : records) {
         if (known.insert(record.achievementId).second)
             content.awards.push_back(awardOf(record.achievementId));
+    }
+    for (const auto& write : unsaved) {
+        if (write.kind == StoreWrite::Kind::Award && known.insert(write.target).second)
+            content.awards.push_back(awardOf(write.target));
     }
     return content;
 }
@@ -231,8 +283,9 @@ float DashboardView::addBoard(kit::View& parent, float y, const DashboardContent
             best ? NetworkStyle::accent : NetworkStyle::dimText, kit::TextAlignment::Right);
         addLabel(*cardView, { 42, rowY, 110, rowHeight }, row.score, kit::Font::boldSystemFont(best ? 16 : 15),
             best ? NetworkStyle::accent : NetworkStyle::text);
-        addLabel(*cardView, { 150, rowY, width - 164, rowHeight }, row.date, kit::Font::systemFont(11),
-            NetworkStyle::secondaryText, kit::TextAlignment::Right);
+        addLabel(*cardView, { 150, rowY, width - 164, rowHeight }, row.date,
+            row.saved ? kit::Font::systemFont(11) : kit::Font::boldSystemFont(11),
+            row.saved ? NetworkStyle::secondaryText : NetworkStyle::problem, kit::TextAlignment::Right);
     }
     return y + height + 10;
 }
@@ -284,8 +337,11 @@ float DashboardView::addAwards(kit::View& parent, float y)
                 NetworkStyle::secondaryText);
         }
         std::string status = award.completed || !award.status.empty() ? award.status : "Not yet";
+        kit::Color statusColour = !award.saved ? NetworkStyle::problem
+            : award.completed                  ? NetworkStyle::accent
+                                               : NetworkStyle::secondaryText;
         addLabel(*rowView, { width - 10 - statusWidth, 7, statusWidth, 20 }, status, kit::Font::systemFont(11),
-            award.completed ? NetworkStyle::accent : NetworkStyle::secondaryText, kit::TextAlignment::Right);
+            statusColour, kit::TextAlignment::Right);
     }
     return y + height;
 }

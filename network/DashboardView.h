@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,16 @@ namespace network {
 
 class GameNetworkCatalogue;
 class GameNetworkStore;
+struct StoreWrite;
 
 // What the dashboard shows, already turned into text.
 struct DashboardContent {
     struct ScoreRow {
         int rank { 0 };
         std::string score;
+        // The date it was posted, or notSavedText.
         std::string date;
+        bool saved { true };
     };
     struct Board {
         std::string id;
@@ -37,8 +41,10 @@ struct DashboardContent {
         std::string title;
         std::string detail;
         bool completed { false };
-        // The completion date, or how far along it is ("40%"), or nothing.
+        // The completion date, or how far along it is ("40%"), or nothing;
+        // notSavedText while the store does not have it yet.
         std::string status;
+        bool saved { true };
     };
 
     std::string heading;
@@ -56,11 +62,13 @@ public:
     static constexpr int maximumRows = 10;
     static constexpr double fadeInSeconds = 0.25;
     static constexpr double fadeOutSeconds = 0.2;
+    static constexpr const char* notSavedText = "Not saved yet";
 
     // Boards: the catalogue's, then any other board that has scores; awards
-    // likewise. Unknown ids are shown by id.
-    static DashboardContent makeContent(
-        GameNetworkStore& store, const GameNetworkCatalogue& catalogue, const std::string& heading);
+    // likewise. Unknown ids are shown by id. Writes the store does not have
+    // yet are listed with the rest and marked as not saved.
+    static DashboardContent makeContent(GameNetworkStore& store, std::span<const StoreWrite> unsaved,
+        const GameNetworkCatalogue& catalogue, const std::string& heading);
     // Local date (and time) of a moment, like "16 Dec 2026" and "16 Dec 2026, 14:03".
     static std::string dateText(int64_t secondsSinceEpoch);
     static std::string dateTimeText(int64_t secondsSinceEpoch);

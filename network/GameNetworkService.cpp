@@ -6,10 +6,13 @@
 #include "kit/Log.h"
 #include "kit/Paths.h"
 #include "kit/RunLoop.h"
+#include "kit/Timer.h"
 #include "kit/Window.h"
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
+#include <set>
 
 namespace network {
 
@@ -46,17 +49,37 @@ int64_t GameNetworkService::now() const
         .count();
 }
 
-GameNetworkStore& GameNetworkService::store()
+void GameNetworkService::followDocumentsFolder()
 {
     auto folder = kit::Paths::documentsDirectory();
-    if (m_store.isOpen() && folder != m_storeFolder)
-        m_store.close();
-    if (!m_store.isOpen()) {
-        m_store.open(folder);
-        m_storeFolder = folder;
-    }
+    if (folder == m_storeFolder)
+        return;
+    // Writes kept for the old folder stay in its journal.
+    m_store.close();
+    m_unsaved.clear();
+    if (m_retryTimer)
+        m_retryTimer->invalidate();
+    m_retryTimer.reset();
+    m_lastFailure.reset();
+    m_retryDelay = firstRetrySeconds;
+    m_saving = Saving::Saved;
+    m_loggedProblem = false;
+    m_storeFolder = folder;
+    m_journal.setFolder(folder);
+}
+
+GameNetworkStore& GameNetworkService::openStore(bool forWriting, int waitMilliseconds)
+{
+    followDocumentsFolder();
+    auto state = m_store.state();
+    if (state == GameNetworkStore::State::Closed || (forWriting && state != GameNetworkStore::State::Writable))
+        m_store.open(m_storeFolder, waitMilliseconds);
+    if (m_store.takeRepair())
+        queueNotice({ NoticeBanner::Style::Problem, repairedHeading, repairedTitle });
     return m_store;
 }
+
+GameNetworkStore& GameNetworkService::store() { return openStore(false, playWaitMilliseconds); }
 
 const GameNetworkCatalogue& GameNetworkService::catalogue()
 {
@@ -77,6 +100,14 @@ NoticeBanner* GameNetworkService::currentNotice() const
     return view && view->superview() && view->isShowing() ? view.get() : nullptr;
 }
 
+std::vector<StoreWrite> GameNetworkService::unsavedWrites() const
+{
+    std::vector<StoreWrite> writes;
+    for (const auto& unsaved : m_unsaved)
+        writes.push_back(unsaved.write);
+    return writes;
+}
+
 void GameNetworkService::startService(
     const std::string& productKey, const std::string& productSecret, const std::string& displayName)
 {
@@ -85,12 +116,40 @@ void GameNetworkService::startService(
     // than this check (and a test's observer).
     bool configured = GameNetworkCredentials::areWellFormed(productKey, productSecret);
     if (!configured && (!m_started || m_configured)) {
-        kit::Log::write("Game network: not configured (this build has no valid product key and secret); "
-                        "scores and achievements are kept on this device only");
+        kit::Log::write("Game network: not configured (this build has no well-formed product key and secret); "
+                        "the local score service does not need them and works the same");
     }
     m_started = true;
     m_configured = configured;
     m_displayName = displayName.empty() ? defaultDisplayName : displayName;
+    // Writes an earlier session could not make are made now, on the loop's
+    // first turn rather than inside the launch.
+    followDocumentsFolder();
+    m_journal.removeLeftovers();
+    if (m_journal.exists())
+        kit::RunLoop::main().post([] { shared().replayJournal(); });
+}
+
+void GameNetworkService::replayJournal()
+{
+    followDocumentsFolder();
+    std::set<std::string> known;
+    for (const auto& unsaved : m_unsaved)
+        known.insert(unsaved.write.writeId);
+    // Older than anything of this session: they go first.
+    std::deque<Unsaved> earlier;
+    for (auto& write : m_journal.load()) {
+        if (known.insert(write.writeId).second)
+            earlier.push_back({ std::move(write), {}, true });
+    }
+    if (earlier.empty())
+        return;
+    m_unsaved.insert(
+        m_unsaved.begin(), std::make_move_iterator(earlier.begin()), std::make_move_iterator(earlier.end()));
+    // The player was told they would be saved later: say so when they are.
+    bool toldNothingYet = m_saving == Saving::Saved;
+    if (flush(playWaitMilliseconds) && toldNothingYet)
+        queueNotice({ NoticeBanner::Style::Saved, savedHeading, savedTitle });
 }
 
 void GameNetworkService::lifecycleNotice(const char* call) { report(call); }
@@ -98,8 +157,11 @@ void GameNetworkService::lifecycleNotice(const char* call) { report(call); }
 void GameNetworkService::didEnterBackground()
 {
     report("notifyDidEnterBackground");
+    // The last chance before the program may end: wait longer than in play.
+    if (!m_unsaved.empty())
+        flush(backgroundWaitMilliseconds);
     // Only a store that is already open has anything to make durable.
-    if (m_store.isOpen())
+    if (m_store.state() == GameNetworkStore::State::Writable)
         m_store.makeDurable();
 }
 
@@ -116,7 +178,8 @@ void GameNetworkService::presentDashboard()
     if (auto open = m_dashboard.lock(); open && open->superview() == window && !open->isClosing()) {
         window->bringSubviewToFront(open.get());
     } else {
-        auto content = DashboardView::makeContent(store(), catalogue(), m_displayName);
+        auto& store = this->store();
+        auto content = DashboardView::makeContent(store, unsavedWrites(), catalogue(), m_displayName);
         auto view = DashboardView::create(window->bounds(), std::move(content));
         m_dashboard = view;
         window->addSubview(view)->present();
@@ -131,31 +194,150 @@ void GameNetworkService::postHighScore(
 {
     report("postHighScore", { std::to_string(score), leaderboardId, callbackText(onSuccess), callbackText(onFailure) });
     // An empty id names no board: nothing to record.
-    bool recorded = !leaderboardId.empty() && store().addScore(leaderboardId, score, m_displayName, now());
-    // The outcome arrives on a later turn of the loop, never inside the
-    // caller's own call.
-    auto& outcome = recorded ? onSuccess : onFailure;
-    if (outcome)
-        kit::RunLoop::main().post(std::move(outcome));
+    if (leaderboardId.empty()) {
+        if (onFailure)
+            kit::RunLoop::main().post(std::move(onFailure));
+        return;
+    }
+    // The success arrives once the score is in the store, on a later turn of
+    // the loop, never inside the caller's own call.
+    submit(StoreWrite::forScore(leaderboardId, score, m_displayName, now()), std::move(onSuccess));
 }
 
 bool GameNetworkService::awardAchievement(
     const std::string& achievementId, double percentComplete, bool showNotification)
 {
     report("awardAchievement", { achievementId, shortestText(percentComplete), flagText(showNotification) });
-    if (achievementId.empty())
+    if (achievementId.empty() || std::isnan(percentComplete))
         return false;
-    auto outcome = store().award(achievementId, percentComplete, now());
-    if (outcome == GameNetworkStore::AwardOutcome::Failed)
-        return false;
-    if (outcome == GameNetworkStore::AwardOutcome::FirstCompleted && showNotification)
-        queueNotice(catalogue().achievementTitle(achievementId));
+    auto write = StoreWrite::forAward(achievementId, percentComplete, now());
+    bool firstCompletion = write.percent >= 100 && !isCompleted(achievementId);
+    submit(std::move(write), {});
+    if (firstCompletion && showNotification)
+        queueNotice({ NoticeBanner::Style::Achievement, noticeHeading, catalogue().achievementTitle(achievementId) });
     return true;
 }
 
-void GameNetworkService::queueNotice(const std::string& title)
+bool GameNetworkService::isCompleted(const std::string& achievementId)
 {
-    m_notices.push_back(title);
+    for (const auto& unsaved : m_unsaved) {
+        if (unsaved.write.kind == StoreWrite::Kind::Award && unsaved.write.target == achievementId
+            && unsaved.write.percent >= 100)
+            return true;
+    }
+    auto record = store().achievement(achievementId);
+    return record && record->completedAt;
+}
+
+void GameNetworkService::submit(StoreWrite write, std::function<void()> onSaved)
+{
+    followDocumentsFolder();
+    m_unsaved.push_back({ std::move(write), std::move(onSaved), false });
+    // Right after a failed attempt (the other writes of the same game-over),
+    // the retry that is on its way does the waiting, not the frame.
+    bool justFailed = m_lastFailure && kit::RunLoop::main().now() - *m_lastFailure < firstRetrySeconds;
+    if (justFailed)
+        keepForLater(m_store.problem());
+    else
+        flush(playWaitMilliseconds);
+}
+
+bool GameNetworkService::flush(int waitMilliseconds)
+{
+    if (m_unsaved.empty())
+        return true;
+    auto& store = openStore(true, waitMilliseconds);
+    std::vector<StoreWrite> writes = unsavedWrites();
+    if (!store.write(writes, waitMilliseconds)) {
+        keepForLater(store.problem());
+        return false;
+    }
+    std::set<std::string> journaled;
+    for (auto& unsaved : m_unsaved) {
+        if (unsaved.inJournal)
+            journaled.insert(unsaved.write.writeId);
+        if (unsaved.onSaved)
+            kit::RunLoop::main().post(std::move(unsaved.onSaved));
+    }
+    m_unsaved.clear();
+    m_journal.remove(journaled);
+    if (m_retryTimer)
+        m_retryTimer->invalidate();
+    m_retryTimer.reset();
+    m_lastFailure.reset();
+    m_retryDelay = firstRetrySeconds;
+    if (m_loggedProblem)
+        kit::Log::write("Game network: the scores and achievements kept for later are in " + store.path() + " now");
+    m_loggedProblem = false;
+    tell(Saving::Saved);
+    return true;
+}
+
+void GameNetworkService::keepForLater(const std::string& problem)
+{
+    m_lastFailure = kit::RunLoop::main().now();
+    std::vector<StoreWrite> fresh;
+    for (const auto& unsaved : m_unsaved) {
+        if (!unsaved.inJournal)
+            fresh.push_back(unsaved.write);
+    }
+    if (!fresh.empty() && m_journal.add(fresh)) {
+        for (auto& unsaved : m_unsaved)
+            unsaved.inJournal = true;
+    }
+    bool allKept = true;
+    for (const auto& unsaved : m_unsaved)
+        allKept = allKept && unsaved.inJournal;
+    if (!m_loggedProblem) {
+        std::string where = allKept ? "kept in " + m_journal.path() + " until it can take them"
+                                    : "kept in memory only, until it can take them or the program ends";
+        kit::Log::write("Game network: cannot write to the score database " + m_store.path() + " now ("
+            + (problem.empty() ? std::string("unknown reason") : problem) + "); scores and achievements are " + where);
+        m_loggedProblem = true;
+    }
+    tell(allKept ? Saving::Later : Saving::NotKept);
+    scheduleRetry();
+}
+
+void GameNetworkService::scheduleRetry()
+{
+    if (m_retryTimer && m_retryTimer->isValid())
+        return;
+    double delay = m_retryDelay;
+    m_retryDelay = std::min(m_retryDelay * 2, longestRetrySeconds);
+    m_retryTimer = kit::Timer::scheduled(delay, false, m_timerTarget, [] { shared().retry(); });
+}
+
+void GameNetworkService::retry()
+{
+    m_retryTimer.reset();
+    if (!flush(playWaitMilliseconds))
+        scheduleRetry();
+}
+
+void GameNetworkService::tell(Saving saving)
+{
+    // Once when it goes wrong (and again if it gets worse), once when it is
+    // all saved after all.
+    if (saving == m_saving || (saving == Saving::Later && m_saving == Saving::NotKept))
+        return;
+    m_saving = saving;
+    switch (saving) {
+    case Saving::Saved:
+        queueNotice({ NoticeBanner::Style::Saved, savedHeading, savedTitle });
+        break;
+    case Saving::Later:
+        queueNotice({ NoticeBanner::Style::Problem, laterHeading, laterTitle });
+        break;
+    case Saving::NotKept:
+        queueNotice({ NoticeBanner::Style::Problem, notKeptHeading, notKeptTitle });
+        break;
+    }
+}
+
+void GameNetworkService::queueNotice(Notice notice)
+{
+    m_notices.push_back(std::move(notice));
     if (!currentNotice())
         showNextNotice();
 }
@@ -169,9 +351,9 @@ void GameNetworkService::showNextNotice()
         m_notices.clear();
         return;
     }
-    auto title = std::move(m_notices.front());
+    auto notice = std::move(m_notices.front());
     m_notices.pop_front();
-    auto banner = NoticeBanner::create(window->bounds().width(), noticeHeading, title);
+    auto banner = NoticeBanner::create(window->bounds().width(), notice.heading, notice.title, notice.style);
     m_notice = banner;
     window->addSubview(banner)->show([] { shared().showNextNotice(); });
 }
@@ -185,8 +367,18 @@ void GameNetworkService::shutdown()
     if (auto notice = m_notice.lock())
         notice->dismissNow();
     m_notice.reset();
+    if (m_retryTimer)
+        m_retryTimer->invalidate();
+    m_retryTimer.reset();
+    m_timerTarget = std::make_shared<int>(0);
     m_store.close();
     m_storeFolder.clear();
+    m_journal = GameNetworkJournal();
+    m_unsaved.clear();
+    m_saving = Saving::Saved;
+    m_loggedProblem = false;
+    m_lastFailure.reset();
+    m_retryDelay = firstRetrySeconds;
     m_catalogue.reset();
     m_observer = nullptr;
     m_clock = nullptr;

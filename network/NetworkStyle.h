@@ -21,6 +21,12 @@ constexpr kit::Color button = kit::Color::hex(0x2A7FA8);
 constexpr kit::Color buttonTop = kit::Color::hex(0x3A98C4);
 constexpr kit::Color buttonPressed = kit::Color::hex(0x1F6384);
 constexpr kit::Color noticeCard = kit::Color::hex(0x243244, 0.97f);
+// Notices about saving: muted red while scores are not saved, the game's
+// green once they are.
+constexpr kit::Color problem = kit::Color::hex(0xC25B4E);
+constexpr kit::Color problemInk = kit::Color::white();
+constexpr kit::Color saved = kit::Color::hex(0x5FB85A);
+constexpr kit::Color savedInk = kit::Color::hex(0x123312);
 
 // Rows whose achievement is not completed yet are drawn at this opacity.
 constexpr float dimmedAlpha = 0.42f;

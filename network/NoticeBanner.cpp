@@ -19,10 +19,10 @@ constexpr float hiddenOffset = -(NoticeBanner::height + 2 * margin);
 }
 
 std::shared_ptr<NoticeBanner> NoticeBanner::create(
-    float windowWidth, const std::string& heading, const std::string& title)
+    float windowWidth, const std::string& heading, const std::string& title, Style style)
 {
     auto banner = make<NoticeBanner>(kit::Rect(margin, margin, windowWidth - 2 * margin, height));
-    banner->build(heading, title);
+    banner->build(heading, title, style);
     return banner;
 }
 
@@ -38,23 +38,35 @@ NoticeBanner::~NoticeBanner()
         m_timer->invalidate();
 }
 
-void NoticeBanner::build(const std::string& heading, const std::string& title)
+void NoticeBanner::build(const std::string& heading, const std::string& title, Style style)
 {
     m_heading = heading;
     m_title = title;
+    m_style = style;
     float width = bounds().width();
 
+    struct Look {
+        kit::Color colour;
+        kit::Color ink;
+        ShapeView::Glyph glyph;
+    };
+    Look look = style == Style::Problem
+        ? Look { NetworkStyle::problem, NetworkStyle::problemInk, ShapeView::Glyph::Exclamation }
+        : style == Style::Saved ? Look { NetworkStyle::saved, NetworkStyle::savedInk, ShapeView::Glyph::Tick }
+                                : Look { NetworkStyle::accent, NetworkStyle::accentInk, ShapeView::Glyph::Star };
     auto badge = make<ShapeView>(kit::Rect(12, 12, 32, 32));
     badge->setCornerRadius(16);
-    badge->setFillColor(NetworkStyle::accent);
-    badge->setGlyph(ShapeView::Glyph::Star);
-    badge->setGlyphColor(NetworkStyle::accentInk);
+    badge->setFillColor(look.colour);
+    badge->setGlyph(look.glyph);
+    badge->setGlyphColor(look.ink);
     addSubview(std::move(badge));
 
     auto top = make<kit::Label>(kit::Rect(56, 9, width - 68, 16));
     top->setText(heading);
     top->setFont(kit::Font::boldSystemFont(11));
-    top->setTextColor(NetworkStyle::accent);
+    top->setTextColor(look.colour);
+    top->setAdjustsFontSizeToFitWidth(true);
+    top->setMinimumFontSize(9);
     addSubview(std::move(top));
 
     auto name = make<kit::Label>(kit::Rect(56, 25, width - 68, 22));
@@ -137,7 +149,9 @@ void NoticeBanner::drawRect(kit::GraphicsContext& context, const kit::Rect&)
     const auto& card = NetworkStyle::noticeCard;
     cairo_set_source_rgba(cr, card.r, card.g, card.b, card.a);
     cairo_fill_preserve(cr);
-    const auto& edge = NetworkStyle::accent;
+    const auto& edge = m_style == Style::Problem ? NetworkStyle::problem
+        : m_style == Style::Saved                ? NetworkStyle::saved
+                                                 : NetworkStyle::accent;
     cairo_set_source_rgba(cr, edge.r, edge.g, edge.b, 0.55);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);

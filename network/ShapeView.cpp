@@ -136,6 +136,15 @@ void ShapeView::drawRect(kit::GraphicsContext& context, const kit::Rect&)
         cairo_fill(cr);
         break;
     }
+    case Glyph::Exclamation:
+        cairo_set_line_width(cr, std::max(1.5, s * 0.12));
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_move_to(cr, cx, cy - s * 0.24);
+        cairo_line_to(cr, cx, cy + s * 0.06);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx, cy + s * 0.22, std::max(1.0, s * 0.07), 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
     }
     cairo_restore(cr);
 }

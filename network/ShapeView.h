@@ -5,13 +5,14 @@
 namespace network {
 
 // A filled and/or outlined rounded rectangle or circle, optionally with a
-// tick mark inside: the dashboard's cards and badges. Takes no touches.
+// glyph inside: the dashboard's cards and badges. Takes no touches.
 class ShapeView : public kit::View {
 public:
     enum class Glyph {
         None,
         Tick,
-        Star
+        Star,
+        Exclamation
     };
 
     ShapeView();

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/fuzz
 mkdir -p "$out/corpus" "$out/obj"
-sources=(fuzz/archive_fuzz.cpp kit/KeyedArchive.cpp app/GameSettings.cpp kit/Log.cpp kit/Paths.cpp)
+sources=(fuzz/archive_fuzz.cpp kit/KeyedArchive.cpp app/GameSettings.cpp kit/AtomicFile.cpp kit/Log.cpp kit/Paths.cpp)
 flags=(-std=c++20 -g1 -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I.)
 objects=()
 jobs=()

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -376,6 +379,155 @@ TEST_F(GameSettingsFile, AWriteThatFailsHalfwayLeavesThePreviousFileWhole)
     EXPECT_EQ(readBytes(dataPath()), before);
     EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
     EXPECT_EQ(loadedRecord(), phoneRecord);
+}
+
+}
+
+namespace {
+
+GameStatistics record(float speed) { return { { "speed", speed }, { "attention", 50.0f }, { "reaction", 25.0f } }; }
+
+TEST_F(GameSettingsFile, TwoCopiesSharingTheFileKeepTheNewerRecord)
+{
+    placeDataFile(fixture("phone_data.bin"));
+    GameSettings first;
+    GameSettings second;
+    first.loadData();
+    second.loadData();
+
+    // The first copy finishes a game and goes to the background; the idle
+    // second copy follows and keeps the newer record instead of its own.
+    first.setPreviousScore(record(1));
+    first.saveData();
+    second.saveData();
+    EXPECT_EQ(loadedRecord(), record(1));
+    EXPECT_EQ(second.previousScore(), record(1)) << "the next game compares with the game really played last";
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("Kept the newer previous score"), std::string::npos) << m_log[0];
+
+    // Each finishes a game, the second one later, and the second saves
+    // first: its record stays, whichever order the saves come in.
+    first.setPreviousScore(record(2));
+    second.setPreviousScore(record(3));
+    second.saveData();
+    first.saveData();
+    EXPECT_EQ(loadedRecord(), record(3));
+    EXPECT_EQ(first.previousScore(), record(3));
+
+    // A copy that saves again with nothing new writes the record it has,
+    // and a newer game of the other copy then wins as before.
+    first.saveData();
+    second.setPreviousScore(record(4));
+    second.saveData();
+    first.saveData();
+    EXPECT_EQ(loadedRecord(), record(4));
+
+    // The file is dated by its record: a later launch that never finishes a
+    // game does not look newer than it.
+    GameSettings third;
+    third.saveData();
+    EXPECT_EQ(loadedRecord(), record(4));
+    EXPECT_EQ(third.previousScore(), record(4));
+}
+
+TEST_F(GameSettingsFile, TheFileIsDatedByItsRecordAndTheEmptyRecordByTheEpoch)
+{
+    GameSettings firstLaunch;
+    firstLaunch.saveData();
+    struct stat info { };
+    ASSERT_EQ(::stat(dataPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, 0);
+
+    timespec before {};
+    ::clock_gettime(CLOCK_REALTIME, &before);
+    GameSettings played;
+    played.setPreviousScore(record(9));
+    played.saveData();
+    ASSERT_EQ(::stat(dataPath().c_str(), &info), 0);
+    EXPECT_GE(info.st_mtim.tv_sec, before.tv_sec);
+
+    // Saved again much later, the file keeps the time of its game.
+    timespec dated = info.st_mtim;
+    GameSettings later;
+    later.loadData();
+    later.saveData();
+    ASSERT_EQ(::stat(dataPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, dated.tv_sec);
+    EXPECT_EQ(info.st_mtim.tv_nsec, dated.tv_nsec);
+}
+
+TEST_F(GameSettingsFile, TheLaunchRemovesWhatKilledSavesLeftAndNothingElse)
+{
+    placeDataFile(fixture("phone_data.bin"));
+    auto place = [&](const std::string& name, long ageSeconds) {
+        writeBytes(m_documents / name, { 'p', 'a', 'r', 't' });
+        timespec times[2] = { { 0, UTIME_OMIT }, { ::time(nullptr) - ageSeconds, 0 } };
+        ::utimensat(AT_FDCWD, (m_documents / name).c_str(), times, 0);
+    };
+    const std::string pid = std::to_string(::getpid());
+    place(".quillixData." + pid + ".aB3dE9", 0); // ours, its writer gone
+    place(".quillixData.77.Zz09Qq", 0); // ours, its writer gone
+    place(".quillixData.Old123", 600); // an earlier build's, long since
+    place(".quillixData.New123", 0); // an earlier build's, maybe at work
+    place(".quillixData.lock", 600); // not a temporary of ours
+    place(".otherData.99.abcdef", 600); // another file's
+    place(".quillixData.77.toolongname", 600);
+    // A writer at work holds the lock on its temporary, however old it looks.
+    place(".quillixData.77.Locked", 600);
+    int held = ::open((m_documents / ".quillixData.77.Locked").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    GameSettings settings;
+    settings.loadData();
+    EXPECT_EQ(settings.previousScore(), phoneRecord);
+    ::close(held);
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("Removed 3 unfinished saves"), std::string::npos) << m_log[0];
+
+    std::vector<std::string> left { ".otherData.99.abcdef", ".quillixData.77.Locked", ".quillixData.77.toolongname",
+        ".quillixData.New123", ".quillixData.lock", "quillixData" };
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(folderContents(), left);
+}
+
+TEST_F(GameSettingsFile, ASaveThatHasJustBegunInAnotherCopyIsNotTakenForALeftover)
+{
+    placeDataFile(fixture("phone_data.bin"));
+    // The other copy is between making its temporary and locking it, which
+    // it does under the folder's lock.
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(finish), 0);
+    const fs::path temporary = m_documents / ".quillixData.1.XyZ123";
+    pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        int folder = ::open(m_documents.c_str(), O_RDONLY | O_DIRECTORY);
+        ::flock(folder, LOCK_EX);
+        int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        char go = 'r';
+        ::write(ready[1], &go, 1);
+        ::usleep(200000);
+        ::flock(fd, LOCK_EX);
+        ::write(fd, "part", 4);
+        ::flock(folder, LOCK_UN);
+        ::read(finish[0], &go, 1);
+        ::_exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    GameSettings launch;
+    launch.loadData();
+    EXPECT_TRUE(fs::exists(temporary)) << "removed while its writer was at work";
+    ASSERT_EQ(::write(finish[1], &signal, 1), 1);
+    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+
+    // Once its writer is gone, the next launch removes it.
+    GameSettings next;
+    next.loadData();
+    EXPECT_FALSE(fs::exists(temporary));
 }
 
 }

@@ -128,6 +128,45 @@ TEST_F(ViewControllerTest, MissingDescriptionLogsAndLeavesAnEmptyView)
     EXPECT_EQ(controller->didLoads, 1);
 }
 
+TEST_F(ViewControllerTest, AScreenWhoseDescriptionCannotBeLoadedIsNotPresented)
+{
+    resources.writeInterface("Broken", "{ \"objects\": [ { \"class\": \"NoSuchClass\" } ] }");
+    resources.writeInterface("Viewless", R"({ "objects": [ { "id": "root", "class": "View" } ] })");
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "NoSuchScreen", "cannot read" },
+        { "Broken", "unknown class" },
+        { "Viewless", "connects no view" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool animated : { true, false }) {
+            size_t before = harness.logLines().size();
+            auto screen = std::make_shared<CountingController>(c.name);
+            root->presentModalViewController(screen, animated);
+            EXPECT_EQ(root->modalViewController(), nullptr);
+            EXPECT_EQ(screen->parentViewController(), nullptr);
+            EXPECT_FALSE(root->isTransitioning());
+            EXPECT_EQ(screen->didLoads, 0) << "a screen that is not shown is not set up";
+            harness.advance(1);
+            EXPECT_TRUE(onScreen(*root));
+            EXPECT_EQ(window->subviews().size(), 1u);
+            ASSERT_EQ(harness.logLines().size(), before + 1);
+            const std::string& line = harness.logLines().back();
+            EXPECT_NE(line.find(c.name), std::string::npos) << line;
+            EXPECT_NE(line.find(c.said), std::string::npos) << line;
+            EXPECT_NE(line.find("not shown"), std::string::npos) << line;
+        }
+    }
+    // The presenter goes on presenting.
+    auto panel = std::make_shared<PanelController>();
+    root->presentModalViewController(panel, false);
+    EXPECT_TRUE(onScreen(*panel));
+}
+
 TEST_F(ViewControllerTest, PresentationFlipsTheNewScreenInOverTheWindow)
 {
     auto panel = std::make_shared<PanelController>();

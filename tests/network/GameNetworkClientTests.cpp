@@ -8,16 +8,24 @@
 #include "kit/Window.h"
 #include "network/DashboardView.h"
 #include "network/GameNetworkClient.h"
+#include "network/GameNetworkJournal.h"
+#include "network/GameNetworkService.h"
 #include "network/GameNetworkStore.h"
+#include "network/NetworkStyle.h"
 #include "network/NoticeBanner.h"
 
 #include <algorithm>
+#include <cairo.h>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 using network::DashboardView;
 using network::GameNetworkStore;
 using network::NoticeBanner;
+using Service = network::GameNetworkService;
 using networktest::RawDatabase;
 
 namespace {
@@ -78,7 +86,29 @@ protected:
 
     std::string databasePath() const { return m_harness.documentsDirectory() + "/" + GameNetworkStore::fileName; }
 
+    std::string journalPath() const
+    {
+        return m_harness.documentsDirectory() + "/" + network::GameNetworkJournal::fileName;
+    }
+
     std::vector<DashboardView*> dashboards() const { return viewsOf<DashboardView>(m_window.get()); }
+
+    // "HEADING: title" of each notice shown while the clock runs on.
+    std::vector<std::string> watchNotices(double seconds)
+    {
+        std::vector<std::string> seen;
+        // Held, so that a new banner cannot take the old one's address.
+        std::shared_ptr<kit::View> last;
+        for (double t = 0; t < seconds; t += 0.1) {
+            for (auto* banner : banners()) {
+                if (banner != last.get())
+                    seen.push_back(banner->heading() + ": " + banner->title());
+                last = banner->sharedFromThis();
+            }
+            m_harness.advance(0.1);
+        }
+        return seen;
+    }
     std::vector<NoticeBanner*> banners() const { return viewsOf<NoticeBanner>(m_window.get()); }
 
     std::vector<std::string> logLinesContaining(const std::string& text) const
@@ -114,8 +144,7 @@ TEST_F(GameNetworkClientTest, ScoresAndAchievementsSurviveARestart)
     GameNetworkClient::shutdownForTesting();
 
     GameNetworkStore store;
-    store.open(m_harness.documentsDirectory());
-    ASSERT_EQ(store.backing(), GameNetworkStore::Backing::File);
+    ASSERT_EQ(store.open(m_harness.documentsDirectory()), GameNetworkStore::State::Writable);
     auto history = store.scoreHistory("471384");
     ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history[0].score, 3100);
@@ -336,7 +365,7 @@ TEST_F(GameNetworkClientTest, ALongDashboardScrolls)
     EXPECT_EQ(m_gameTaps, 0);
 }
 
-TEST_F(GameNetworkClientTest, ACorruptDatabaseStopsNothingAndIsLeftInPlace)
+TEST_F(GameNetworkClientTest, ACorruptDatabaseIsSetAsideTheSessionIsSavedAndThePlayerIsTold)
 {
     ASSERT_TRUE(kit::Paths::ensureDirectory(m_harness.documentsDirectory()));
     std::string garbage(4096, '\0');
@@ -347,37 +376,185 @@ TEST_F(GameNetworkClientTest, ACorruptDatabaseStopsNothingAndIsLeftInPlace)
     int successes = 0;
     GameNetworkClient::postHighScore(880, "471384", [&] { ++successes; }, {});
     EXPECT_TRUE(GameNetworkClient::awardAchievement("450844", 100, true));
-    GameNetworkClient::presentDashboard();
-    GameNetworkClient::notifyDidEnterBackground();
-    m_harness.advance(0.5);
+    auto seen = watchNotices(6);
     EXPECT_EQ(successes, 1);
-    ASSERT_EQ(dashboards().size(), 1u);
-    EXPECT_EQ(labelsWithText(dashboards()[0], "880").size(), 1u);
-    EXPECT_EQ(banners().size(), 1u);
+    EXPECT_EQ(seen,
+        (std::vector<std::string> { std::string(Service::repairedHeading) + ": " + Service::repairedTitle,
+            "ACHIEVEMENT UNLOCKED: Spotless Game" }));
+    GameNetworkClient::shutdownForTesting();
 
-    EXPECT_TRUE(networktest::readFile(databasePath()) == garbage) << "the player's file was changed";
-    EXPECT_EQ(logLinesContaining("in memory").size(), 1u);
+    RawDatabase fresh(databasePath());
+    EXPECT_EQ(fresh.rows("SELECT score FROM scores"), (std::vector<std::string> { "880" }));
+    auto lines = logLinesContaining("set aside as ");
+    ASSERT_EQ(lines.size(), 1u);
+    std::string aside = lines[0].substr(lines[0].find("set aside as ") + 13);
+    aside = aside.substr(0, aside.find(','));
+    EXPECT_TRUE(networktest::readFile(aside) == garbage) << "the player's file was changed";
 }
 
-TEST_F(GameNetworkClientTest, AnUnwritableFolderMeansTheSessionIsKeptInMemory)
+TEST_F(GameNetworkClientTest, ALockedDatabaseKeepsTheWritesInOrderAndTakesThemOnceItIsFree)
+{
+    GameNetworkClient::postHighScore(100, "471354", {}, {});
+    RawDatabase other(databasePath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+
+    int successes = 0;
+    for (int64_t score : { 300, 200, 400 }) {
+        GameNetworkClient::postHighScore(score, "471354", [&] { ++successes; }, {});
+        m_now += 60;
+    }
+    EXPECT_TRUE(GameNetworkClient::awardAchievement("450744", 100, true));
+    auto& service = Service::shared();
+    EXPECT_EQ(service.saving(), Service::Saving::Later);
+    EXPECT_EQ(service.unsavedWrites().size(), 4u);
+    // Kept beside the store, where the next launch finds them.
+    auto journal = network::GameNetworkJournal::decode(networktest::readFile(journalPath()));
+    ASSERT_TRUE(journal.has_value());
+    EXPECT_EQ(*journal, service.unsavedWrites());
+
+    // Shown, and shown as not saved.
+    GameNetworkClient::presentDashboard();
+    const auto& content = dashboards()[0]->content();
+    const auto& easy = content.boards[0];
+    ASSERT_EQ(easy.rows.size(), 4u);
+    EXPECT_EQ(easy.rows[0].score, "400");
+    EXPECT_FALSE(easy.rows[0].saved);
+    EXPECT_EQ(easy.rows[0].date, DashboardView::notSavedText);
+    EXPECT_EQ(easy.rows[3].score, "100");
+    EXPECT_TRUE(easy.rows[3].saved);
+    EXPECT_EQ(easy.games, 4);
+    EXPECT_EQ(labelsWithText(dashboards()[0], DashboardView::notSavedText).size(), 4u) << "three scores, one award";
+    m_harness.tap(dashboards()[0]->closeButton());
+
+    // Told once, however many writes wait; nothing reported saved.
+    auto seen = watchNotices(5);
+    EXPECT_EQ(seen,
+        (std::vector<std::string> {
+            std::string(Service::laterHeading) + ": " + Service::laterTitle, "ACHIEVEMENT UNLOCKED: Spotless Round" }));
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(other.rows("SELECT score FROM scores ORDER BY id"), (std::vector<std::string> { "100" }));
+
+    ASSERT_TRUE(other.exec("COMMIT"));
+    seen = watchNotices(40);
+    EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::savedHeading) + ": " + Service::savedTitle }));
+    EXPECT_EQ(successes, 3);
+    EXPECT_EQ(service.saving(), Service::Saving::Saved);
+    EXPECT_TRUE(service.unsavedWrites().empty());
+    EXPECT_FALSE(std::filesystem::exists(journalPath()));
+    EXPECT_EQ(other.rows("SELECT score, posted_at FROM scores ORDER BY id"),
+        (std::vector<std::string> { "100|1800000000", "300|1800000000", "200|1800000060", "400|1800000120" }));
+    EXPECT_EQ(other.rows("SELECT completed_at FROM achievements"), (std::vector<std::string> { "1800000180" }));
+    EXPECT_EQ(logLinesContaining("cannot write to the score database").size(), 1u);
+}
+
+TEST_F(GameNetworkClientTest, WritesKeptForLaterOutliveTheProgramAndGoInAtTheNextLaunch)
+{
+    GameNetworkClient::postHighScore(1, "471374", {}, {});
+    {
+        RawDatabase other(databasePath());
+        ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+        GameNetworkClient::postHighScore(2, "471374", {}, {});
+        GameNetworkClient::awardAchievement("580842", 100, false);
+        // Killed, as far as the service knows: no entering the background.
+        GameNetworkClient::shutdownForTesting();
+        ASSERT_TRUE(other.exec("COMMIT"));
+    }
+    restart();
+    // Starting alone opens nothing: the journal is taken on the loop's
+    // first turn.
+    EXPECT_EQ(RawDatabase(databasePath()).rows("SELECT count(*) FROM scores"), (std::vector<std::string> { "1" }));
+    auto seen = watchNotices(3);
+    EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::savedHeading) + ": " + Service::savedTitle }));
+    GameNetworkClient::shutdownForTesting();
+
+    RawDatabase raw(databasePath());
+    EXPECT_EQ(raw.rows("SELECT score FROM scores ORDER BY id"), (std::vector<std::string> { "1", "2" }));
+    EXPECT_EQ(raw.rows("SELECT achievement FROM achievements"), (std::vector<std::string> { "580842" }));
+    EXPECT_FALSE(std::filesystem::exists(journalPath()));
+
+    // A second launch has nothing to replay and writes nothing twice.
+    restart();
+    m_harness.advance(3);
+    EXPECT_TRUE(banners().empty());
+    EXPECT_EQ(raw.rows("SELECT count(*) FROM scores"), (std::vector<std::string> { "2" }));
+}
+
+TEST_F(GameNetworkClientTest, ALaunchThatFindsTheDatabaseStillLockedSaysSoAgainAndSavesLater)
+{
+    GameNetworkClient::postHighScore(1, "471374", {}, {});
+    RawDatabase other(databasePath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    GameNetworkClient::postHighScore(2, "471374", {}, {});
+    GameNetworkClient::shutdownForTesting();
+
+    restart();
+    // A game of this session ends before the earlier one is taken from the
+    // journal: it still goes after it.
+    GameNetworkClient::postHighScore(3, "471374", {}, {});
+    auto seen = watchNotices(3);
+    EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::laterHeading) + ": " + Service::laterTitle }));
+    EXPECT_EQ(Service::shared().unsavedWrites().size(), 2u);
+    ASSERT_TRUE(other.exec("COMMIT"));
+    seen = watchNotices(40);
+    EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::savedHeading) + ": " + Service::savedTitle }));
+    EXPECT_EQ(other.rows("SELECT score FROM scores ORDER BY id"), (std::vector<std::string> { "1", "2", "3" }));
+}
+
+TEST_F(GameNetworkClientTest, EnteringTheBackgroundWaitsLongerForTheLock)
+{
+    GameNetworkClient::postHighScore(10, "471384", {}, {});
+    RawDatabase other(databasePath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    GameNetworkClient::postHighScore(20, "471384", {}, {});
+    ASSERT_EQ(Service::shared().saving(), Service::Saving::Later);
+
+    // The other program lets go a moment after the window is closed; no
+    // retry has come yet, the virtual clock stands still.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        other.exec("COMMIT");
+    });
+    GameNetworkClient::notifyDidEnterBackground();
+    release.join();
+    EXPECT_TRUE(Service::shared().unsavedWrites().empty());
+    EXPECT_EQ(other.rows("SELECT score FROM scores ORDER BY id"), (std::vector<std::string> { "10", "20" }));
+}
+
+TEST_F(GameNetworkClientTest, WhereNothingCanBeWrittenThePlayerIsToldTheSessionCannotBeKept)
 {
     GameNetworkClient::shutdownForTesting();
     ASSERT_TRUE(kit::Paths::ensureDirectory(m_harness.documentsDirectory()));
     std::string blocker = m_harness.documentsDirectory() + "/not-a-folder";
     networktest::writeFile(blocker, "a file where the folder should be");
     kit::Paths::setDocumentsDirectory(blocker + "/Quillix");
-    GameNetworkClient::startService(validKey, validSecret, "Quillix");
+    restart();
 
     int successes = 0;
     GameNetworkClient::postHighScore(15, "471354", [&] { ++successes; }, {});
     GameNetworkClient::postHighScore(25, "471354", [&] { ++successes; }, {});
     EXPECT_TRUE(GameNetworkClient::awardAchievement("580822", 100, true));
     GameNetworkClient::notifyDidEnterBackground();
+    EXPECT_EQ(Service::shared().saving(), Service::Saving::NotKept);
     GameNetworkClient::presentDashboard();
-    m_harness.advance(0.5);
+    auto rows = dashboards()[0]->content().boards[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].score, "25");
+    EXPECT_FALSE(rows[0].saved);
+    m_harness.tap(dashboards()[0]->closeButton());
+    auto seen = watchNotices(5);
+    EXPECT_EQ(seen,
+        (std::vector<std::string> { std::string(Service::notKeptHeading) + ": " + Service::notKeptTitle,
+            "ACHIEVEMENT UNLOCKED: Easy Majority" }));
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(logLinesContaining("kept in memory only").size(), 1u);
+
+    // The folder can be made after all: the retries find it.
+    std::filesystem::remove(blocker);
+    seen = watchNotices(60);
+    EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::savedHeading) + ": " + Service::savedTitle }));
     EXPECT_EQ(successes, 2);
-    EXPECT_EQ(labelsWithText(dashboards()[0], "25").size(), 1u);
-    EXPECT_EQ(logLinesContaining("in memory").size(), 1u);
+    RawDatabase raw(blocker + "/Quillix/" + GameNetworkStore::fileName);
+    EXPECT_EQ(raw.rows("SELECT score FROM scores ORDER BY id"), (std::vector<std::string> { "15", "25" }));
 }
 
 TEST_F(GameNetworkClientTest, EnteringTheBackgroundLeavesEverythingInTheMainFile)
@@ -474,6 +651,56 @@ TEST_F(GameNetworkClientTest, AMissingOrMalformedKeyLogsOneLineWithoutTheValuesA
     EXPECT_EQ(bytes.find(validSecret.substr(0, 8)), std::string::npos);
 }
 
+TEST_F(GameNetworkClientTest, TheNoticesAboutSavingWearTheirColourAndTheDashboardMarksWhatIsNotSaved)
+{
+    // The badge of each notice, read back from the drawn window at 2x: left
+    // of its glyph, inside its circle.
+    auto badgeColour = [&](const std::string& name) {
+        std::string path = m_harness.snapshot(name);
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << path;
+        cairo_surface_flush(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        int stride = cairo_image_surface_get_stride(image);
+        uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + 76 * stride + 54 * 4);
+        cairo_surface_destroy(image);
+        return kit::Color::hex(pixel & 0xffffff);
+    };
+    auto near = [](const kit::Color& a, const kit::Color& b) {
+        return std::abs(a.r - b.r) < 0.04f && std::abs(a.g - b.g) < 0.04f && std::abs(a.b - b.b) < 0.04f;
+    };
+
+    GameNetworkClient::postHighScore(1200, "471354", {}, {});
+    RawDatabase other(databasePath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    GameNetworkClient::postHighScore(1500, "471354", {}, {});
+    m_harness.advance(0.6);
+    ASSERT_EQ(banners().size(), 1u);
+    ASSERT_EQ(banners()[0]->style(), NoticeBanner::Style::Problem);
+    EXPECT_TRUE(near(badgeColour("network-notice-not-saved"), network::NetworkStyle::problem));
+
+    m_harness.advance(3);
+    GameNetworkClient::awardAchievement("450812", 100, true);
+    m_harness.advance(0.6);
+    EXPECT_TRUE(near(badgeColour("network-notice-achievement"), network::NetworkStyle::accent));
+    m_harness.advance(3);
+    GameNetworkClient::presentDashboard();
+    m_harness.advance(1);
+    ASSERT_FALSE(m_harness.snapshot("network-dashboard-not-saved").empty());
+    const auto& rows = dashboards()[0]->content().boards[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].saved);
+    EXPECT_TRUE(rows[1].saved);
+    m_harness.tap(dashboards()[0]->closeButton());
+
+    ASSERT_TRUE(other.exec("COMMIT"));
+    for (int i = 0; i < 100 && (banners().empty() || banners()[0]->style() != NoticeBanner::Style::Saved); ++i)
+        m_harness.advance(0.1);
+    m_harness.advance(0.5);
+    ASSERT_EQ(banners().size(), 1u);
+    EXPECT_TRUE(near(badgeColour("network-notice-saved"), network::NetworkStyle::saved));
+}
+
 TEST_F(GameNetworkClientTest, SnapshotOfTheDashboard)
 {
     struct Posted {
@@ -496,6 +723,10 @@ TEST_F(GameNetworkClientTest, SnapshotOfTheDashboard)
     auto path = m_harness.snapshot("network-dashboard");
     EXPECT_TRUE(std::filesystem::exists(path));
     auto* scroll = dashboards()[0]->scrollView();
+    // The first awards, "Spotless Round" with its long detail among them.
+    scroll->setContentOffset({ 0, scroll->maximumContentOffset().y / 2 + 120 });
+    m_harness.advance(0.1);
+    EXPECT_TRUE(std::filesystem::exists(m_harness.snapshot("network-dashboard-awards")));
     scroll->setContentOffset(scroll->maximumContentOffset());
     m_harness.advance(0.1);
     EXPECT_TRUE(std::filesystem::exists(m_harness.snapshot("network-dashboard-scrolled")));

@@ -1,10 +1,12 @@
 #include "NetworkTestSupport.h"
 #include "network/GameNetworkStore.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 using network::GameNetworkStore;
 using networktest::LogCapture;
@@ -13,7 +15,7 @@ using networktest::TempFolder;
 
 namespace {
 
-using Backing = GameNetworkStore::Backing;
+using State = GameNetworkStore::State;
 using Outcome = GameNetworkStore::AwardOutcome;
 
 std::vector<int64_t> scoresOf(const std::vector<network::ScoreRecord>& records)
@@ -36,7 +38,7 @@ TEST_F(GameNetworkStoreTest, KeepsEveryScoreAndListsTheBestFirstWithTiesInPostin
 {
     GameNetworkStore store;
     store.open(m_folder.path());
-    ASSERT_EQ(store.backing(), Backing::File);
+    ASSERT_EQ(store.state(), State::Writable);
 
     const int64_t posted[] = { 120, 4500, 0, 4500, 80, 9000, 15, 300, 300, 7, 2200, 61, 5 };
     int64_t when = 1000;
@@ -163,7 +165,7 @@ TEST_F(GameNetworkStoreTest, EverythingSurvivesClosingAndReopening)
     }
     GameNetworkStore store;
     store.open(m_folder.path());
-    ASSERT_EQ(store.backing(), Backing::File);
+    ASSERT_EQ(store.state(), State::Writable);
     EXPECT_EQ(scoresOf(store.bestScores("471354", 10)), (std::vector<int64_t> { 640 }));
     EXPECT_EQ(store.achievement("450812")->completedAt, 6);
     EXPECT_EQ(store.achievement("450854")->percentComplete, 30);
@@ -171,7 +173,7 @@ TEST_F(GameNetworkStoreTest, EverythingSurvivesClosingAndReopening)
     EXPECT_TRUE(m_log.lines().empty());
 
     RawDatabase raw(databasePath());
-    EXPECT_EQ(raw.rows("PRAGMA user_version"), (std::vector<std::string> { "1" }));
+    EXPECT_EQ(raw.rows("PRAGMA user_version"), (std::vector<std::string> { "2" }));
     EXPECT_EQ(raw.rows("PRAGMA journal_mode"), (std::vector<std::string> { "wal" }));
 }
 
@@ -193,41 +195,186 @@ TEST_F(GameNetworkStoreTest, MakingDurablePutsEverythingInTheMainFile)
         copy.rows("SELECT achievement, completed_at FROM achievements"), (std::vector<std::string> { "580842|2" }));
 }
 
-TEST_F(GameNetworkStoreTest, AFileThatIsNotADatabaseIsLeftAloneAndTheStoreGoesOnInMemory)
+// The files a damaged database was set aside as.
+std::vector<std::string> setAsideFiles(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("gamenetwork.damaged-") && name.ends_with(".sqlite"))
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+// Overwrites `length` bytes at `offset` with a pattern no page holds; an
+// offset of npos means the whole page that holds `marker`.
+void damage(const std::string& path, size_t offset, size_t length, const std::string& marker = {})
+{
+    std::string bytes = networktest::readFile(path);
+    if (offset == std::string::npos) {
+        size_t found = bytes.find(marker);
+        ASSERT_NE(found, std::string::npos) << marker;
+        offset = found / length * length;
+    }
+    ASSERT_LE(offset + length, bytes.size());
+    for (size_t i = 0; i < length; ++i)
+        bytes[offset + i] = static_cast<char>((i * 37 + 11) % 251);
+    networktest::writeFile(path, bytes);
+}
+
+TEST_F(GameNetworkStoreTest, AFileThatIsNotADatabaseIsSetAsideWholeAndAFreshOneTakesOver)
 {
     const std::string garbage
         = "this is not a database\x01\x02\x03 but it is the player's file" + std::string(3000, 'x');
     networktest::writeFile(databasePath(), garbage);
 
     GameNetworkStore store;
-    store.open(m_folder.path());
-    EXPECT_EQ(store.backing(), Backing::Memory);
+    ASSERT_EQ(store.open(m_folder.path()), State::Writable);
     EXPECT_TRUE(store.addScore("471354", 10, "Quillix", 1));
     EXPECT_EQ(store.award("450744", 100, 1), Outcome::FirstCompleted);
-    EXPECT_EQ(scoresOf(store.bestScores("471354", 10)), (std::vector<int64_t> { 10 }));
+    auto repair = store.takeRepair();
+    ASSERT_TRUE(repair.has_value());
+    EXPECT_FALSE(store.takeRepair().has_value()) << "told once";
     store.close();
 
-    EXPECT_TRUE(networktest::readFile(databasePath()) == garbage) << "the file was changed";
-    auto lines = m_log.linesContaining("in memory");
+    auto aside = setAsideFiles(m_folder.path());
+    ASSERT_EQ(aside, std::vector<std::string> { repair->setAsidePath });
+    EXPECT_TRUE(networktest::readFile(aside[0]) == garbage) << "the set-aside file was changed";
+    RawDatabase fresh(databasePath());
+    EXPECT_EQ(fresh.rows("SELECT score FROM scores"), (std::vector<std::string> { "10" }));
+    auto lines = m_log.linesContaining("set aside as " + aside[0]);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(databasePath()), std::string::npos);
     EXPECT_EQ(m_log.lines().size(), 1u);
 }
 
-TEST_F(GameNetworkStoreTest, AFolderThatCannotBeCreatedMeansMemory)
+TEST_F(GameNetworkStoreTest, ADamagedDatabaseIsSetAsideAndWhatCanBeReadIsCarriedOver)
 {
-    // A plain file where a folder should be: no permission bits involved, so
-    // this holds for every user, root included.
-    networktest::writeFile(m_folder.file("blocker"), "file");
-    GameNetworkStore store;
-    store.open(m_folder.file("blocker") + "/Quillix");
-    EXPECT_EQ(store.backing(), Backing::Memory);
-    EXPECT_TRUE(store.addScore("471364", 77, "Quillix", 1));
-    EXPECT_EQ(scoresOf(store.bestScores("471364", 10)), (std::vector<int64_t> { 77 }));
-    EXPECT_EQ(m_log.linesContaining("in memory").size(), 1u);
+    // Enough scores for many pages, all in the main file; then one page in
+    // the middle of the scores table is overwritten, or the header is.
+    const int64_t games = 600;
+    auto fill = [&] {
+        GameNetworkStore store;
+        store.open(m_folder.path());
+        for (int64_t i = 0; i < games; ++i) {
+            std::string player = "player-" + std::to_string(1000 + i);
+            ASSERT_TRUE(store.addScore("471354", 1000 + i, player, i));
+        }
+        store.award("450812", 100, 7);
+        ASSERT_TRUE(store.makeDurable());
+    };
+    struct Case {
+        const char* name;
+        size_t offset;
+        size_t length;
+        // How many scores come back: the damaged page's are lost.
+        int64_t least;
+        int64_t most;
+    };
+    const Case cases[] = {
+        { "the page of the 300th score", std::string::npos, 4096, games * 3 / 4, games - 1 },
+        { "the header", 0, 100, games, games },
+        { "the header's magic and page size", 0, 18, games, games },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_folder.path());
+        std::filesystem::create_directories(m_folder.path());
+        fill();
+        damage(databasePath(), c.offset, c.length, "player-1300");
+        const std::string damaged = networktest::readFile(databasePath());
+
+        GameNetworkStore store;
+        ASSERT_EQ(store.open(m_folder.path()), State::Writable);
+        auto repair = store.takeRepair();
+        ASSERT_TRUE(repair.has_value());
+        EXPECT_GE(repair->scoresCarriedOver, c.least);
+        EXPECT_LE(repair->scoresCarriedOver, c.most);
+        EXPECT_EQ(repair->achievementsCarriedOver, 1);
+        // The carried-over history and new scores go on together.
+        EXPECT_TRUE(store.addScore("471354", 5, "Quillix", 9999));
+        auto history = store.scoreHistory("471354");
+        EXPECT_EQ(static_cast<int64_t>(history.size()), repair->scoresCarriedOver + 1);
+        EXPECT_EQ(history.front().score, 1000) << "the first page is read";
+        EXPECT_EQ(history[history.size() - 2].score, 1000 + games - 1) << "the last page is read";
+        EXPECT_EQ(history.back().score, 5);
+        EXPECT_EQ(store.achievement("450812")->completedAt, 7);
+        store.close();
+
+        auto aside = setAsideFiles(m_folder.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(networktest::readFile(aside[0]) == damaged) << "the set-aside file was changed";
+        RawDatabase fresh(databasePath());
+        EXPECT_EQ(fresh.rows("PRAGMA quick_check"), (std::vector<std::string> { "ok" }));
+    }
 }
 
-TEST_F(GameNetworkStoreTest, AFileLockedByAnotherWriterKeepsItsScoresVisibleAndNewOnesGoToMemory)
+TEST_F(GameNetworkStoreTest, ScoresStillInTheWriteAheadLogAreCarriedOverFromADamagedFile)
+{
+    // A session that was killed: its scores are in the log, not yet in the
+    // main file, whose header is then damaged.
+    {
+        GameNetworkStore store;
+        store.open(m_folder.path());
+        store.addScore("471364", 1, "Quillix", 1);
+        ASSERT_TRUE(store.makeDurable());
+        for (int64_t score = 2; score <= 40; ++score)
+            store.addScore("471364", score, "Quillix", score);
+        std::filesystem::copy_file(databasePath(), databasePath() + ".copy");
+        std::filesystem::copy_file(databasePath() + "-wal", databasePath() + ".copy-wal");
+    }
+    std::filesystem::rename(databasePath() + ".copy", databasePath());
+    std::filesystem::rename(databasePath() + ".copy-wal", databasePath() + "-wal");
+    damage(databasePath(), 0, 100);
+    const std::string damaged = networktest::readFile(databasePath());
+    const std::string log = networktest::readFile(databasePath() + "-wal");
+    ASSERT_GT(log.size(), 4096u * 10);
+
+    GameNetworkStore store;
+    ASSERT_EQ(store.open(m_folder.path()), State::Writable);
+    EXPECT_EQ(store.scoreCount("471364"), 40);
+    store.close();
+    // The log went aside with its file, neither folded into the other nor
+    // taken by the fresh file.
+    auto aside = setAsideFiles(m_folder.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(networktest::readFile(aside[0]) == damaged) << "the set-aside file was changed";
+    EXPECT_TRUE(networktest::readFile(aside[0] + "-wal") == log) << "the set-aside log was changed";
+    EXPECT_FALSE(
+        std::filesystem::exists(databasePath() + "-wal") && networktest::readFile(databasePath() + "-wal") == log);
+}
+
+TEST_F(GameNetworkStoreTest, WritesEitherAllGoInOrNoneAndAWriteIdIsStoredOnce)
+{
+    GameNetworkStore store;
+    store.open(m_folder.path());
+    auto first = network::StoreWrite::forScore("471354", 300, "Quillix", 1);
+    auto second = network::StoreWrite::forScore("471354", 200, "Quillix", 2);
+    auto award = network::StoreWrite::forAward("450744", 100, 3);
+    const network::StoreWrite batch[] = { first, second, award };
+    ASSERT_TRUE(store.write(batch));
+    // Replayed, as after a crash between the store and the journal.
+    ASSERT_TRUE(store.write(batch));
+    EXPECT_EQ(scoresOf(store.scoreHistory("471354")), (std::vector<int64_t> { 300, 200 }));
+
+    // A later replay of an older award does not move the completion later.
+    auto older = network::StoreWrite::forAward("450744", 100, 2);
+    ASSERT_TRUE(store.write({ &older, 1 }));
+    EXPECT_EQ(store.achievement("450744")->completedAt, 2);
+
+    // A batch that fails part-way leaves nothing behind.
+    RawDatabase raw(databasePath());
+    ASSERT_TRUE(raw.exec("CREATE TRIGGER no_zero BEFORE INSERT ON scores WHEN NEW.score = 0"
+                         " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const network::StoreWrite failing[] = { network::StoreWrite::forScore("471354", 50, "Quillix", 4),
+        network::StoreWrite::forScore("471354", 0, "Quillix", 5) };
+    EXPECT_FALSE(store.write(failing));
+    EXPECT_NE(store.problem().find("refused"), std::string::npos) << store.problem();
+    store.open(m_folder.path());
+    EXPECT_EQ(scoresOf(store.scoreHistory("471354")), (std::vector<int64_t> { 300, 200 }));
+}
+
+TEST_F(GameNetworkStoreTest, AFileLockedByAnotherWriterIsReadButNotWrittenUntilTheLockIsGone)
 {
     {
         GameNetworkStore store;
@@ -238,15 +385,94 @@ TEST_F(GameNetworkStoreTest, AFileLockedByAnotherWriterKeepsItsScoresVisibleAndN
     ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
 
     GameNetworkStore store;
-    store.open(m_folder.path());
-    EXPECT_TRUE(store.addScore("471384", 900, "Quillix", 2));
-    EXPECT_EQ(store.backing(), Backing::Memory);
-    EXPECT_EQ(scoresOf(store.bestScores("471384", 10)), (std::vector<int64_t> { 900, 500 }));
-    EXPECT_EQ(store.award("450844", 100, 3), Outcome::FirstCompleted);
-    EXPECT_EQ(m_log.linesContaining("in memory").size(), 1u);
+    ASSERT_EQ(store.open(m_folder.path(), 10), State::Writable);
+    auto write = network::StoreWrite::forScore("471384", 900, "Quillix", 2);
+    EXPECT_FALSE(store.write({ &write, 1 }, 10));
+    EXPECT_NE(store.problem().find("locked"), std::string::npos) << store.problem();
+    EXPECT_EQ(scoresOf(store.bestScores("471384", 10)), (std::vector<int64_t> { 500 }));
 
     ASSERT_TRUE(other.exec("COMMIT"));
-    EXPECT_EQ(other.rows("SELECT score FROM scores"), (std::vector<std::string> { "500" }));
+    EXPECT_TRUE(store.write({ &write, 1 }, 10));
+    EXPECT_EQ(scoresOf(store.bestScores("471384", 10)), (std::vector<int64_t> { 900, 500 }));
+    EXPECT_TRUE(m_log.lines().empty());
+}
+
+TEST_F(GameNetworkStoreTest, TablesAreMadeUnderTheWriteLockAndAnOldFileIsMigrated)
+{
+    // A first-version file, as an earlier build left it.
+    {
+        RawDatabase old(databasePath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_TRUE(
+            old.exec("PRAGMA journal_mode = WAL;"
+                     "CREATE TABLE scores (id INTEGER PRIMARY KEY, leaderboard TEXT NOT NULL,"
+                     " score INTEGER NOT NULL, player TEXT NOT NULL, posted_at INTEGER NOT NULL);"
+                     "CREATE INDEX scores_by_board ON scores (leaderboard, score DESC, id);"
+                     "CREATE TABLE achievements (achievement TEXT PRIMARY KEY, percent REAL NOT NULL,"
+                     " completed_at INTEGER, updated_at INTEGER NOT NULL);"
+                     "INSERT INTO scores (leaderboard, score, player, posted_at) VALUES ('471354', 77, 'Quillix', 5);"
+                     "PRAGMA user_version = 1"));
+    }
+    // While another program holds the write lock, the old file is read as it
+    // is and nothing of it changes.
+    RawDatabase other(databasePath());
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    GameNetworkStore store;
+    EXPECT_EQ(store.open(m_folder.path(), 10), State::ReadOnly);
+    EXPECT_EQ(scoresOf(store.scoreHistory("471354")), (std::vector<int64_t> { 77 }));
+    EXPECT_FALSE(store.addScore("471354", 78, "Quillix", 6));
+    EXPECT_EQ(other.rows("PRAGMA user_version"), (std::vector<std::string> { "1" }));
+    ASSERT_TRUE(other.exec("COMMIT"));
+
+    ASSERT_EQ(store.open(m_folder.path(), 10), State::Writable);
+    EXPECT_TRUE(store.addScore("471354", 78, "Quillix", 6));
+    EXPECT_EQ(scoresOf(store.scoreHistory("471354")), (std::vector<int64_t> { 77, 78 }));
+    EXPECT_EQ(other.rows("PRAGMA user_version"), (std::vector<std::string> { "2" }));
+}
+
+TEST_F(GameNetworkStoreTest, TablesAnotherCopyMakesWhileThisOneWaitsForTheLockAreTakenAsTheyAre)
+{
+    // The tables as a copy of the game makes them, to make them again by hand.
+    TempFolder elsewhere;
+    {
+        GameNetworkStore model;
+        ASSERT_EQ(model.open(elsewhere.path()), State::Writable);
+    }
+    RawDatabase model(elsewhere.file(GameNetworkStore::fileName));
+    auto schema = model.rows("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
+    ASSERT_FALSE(schema.empty());
+
+    // The other copy has the fresh file's write lock and is about to make
+    // the tables when this one opens it.
+    RawDatabase other(databasePath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(other.exec("PRAGMA journal_mode = WAL"));
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    std::thread otherCopy([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        for (const auto& sql : schema)
+            EXPECT_TRUE(other.exec(sql)) << sql;
+        EXPECT_TRUE(other.exec("PRAGMA user_version = 2; COMMIT"));
+    });
+    GameNetworkStore store;
+    auto state = store.open(m_folder.path(), 5000);
+    otherCopy.join();
+    EXPECT_EQ(state, State::Writable) << store.problem();
+    EXPECT_TRUE(store.addScore("471354", 5, "Quillix", 1));
+    EXPECT_EQ(
+        other.rows("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), (std::vector<std::string> { "2" }));
+}
+
+TEST_F(GameNetworkStoreTest, WhereNothingCanBeOpenedTheStoreSaysWhyAndWritesNothing)
+{
+    // A plain file where a folder should be: no permission bits involved, so
+    // this holds for every user, root included.
+    networktest::writeFile(m_folder.file("blocker"), "file");
+    GameNetworkStore store;
+    EXPECT_EQ(store.open(m_folder.file("blocker") + "/Quillix"), State::Unavailable);
+    EXPECT_FALSE(store.addScore("471364", 77, "Quillix", 1));
+    EXPECT_EQ(store.award("450744", 100, 1), Outcome::Failed);
+    EXPECT_TRUE(store.bestScores("471364", 10).empty());
+    EXPECT_NE(store.problem().find("folder"), std::string::npos) << store.problem();
+    EXPECT_EQ(networktest::readFile(m_folder.file("blocker")), "file");
 }
 
 TEST_F(GameNetworkStoreTest, AFileFromANewerVersionIsNotTouched)
@@ -258,14 +484,13 @@ TEST_F(GameNetworkStoreTest, AFileFromANewerVersionIsNotTouched)
     auto before = networktest::readFile(databasePath());
 
     GameNetworkStore store;
-    store.open(m_folder.path());
-    EXPECT_EQ(store.backing(), Backing::Memory);
-    EXPECT_TRUE(store.addScore("471354", 1, "Quillix", 1));
-    EXPECT_EQ(scoresOf(store.bestScores("471354", 10)), (std::vector<int64_t> { 1 }));
+    EXPECT_EQ(store.open(m_folder.path()), State::Unavailable);
+    EXPECT_FALSE(store.addScore("471354", 1, "Quillix", 1));
+    EXPECT_NE(store.problem().find("newer version"), std::string::npos) << store.problem();
     store.close();
 
     EXPECT_TRUE(networktest::readFile(databasePath()) == before) << "the file was changed";
-    EXPECT_EQ(m_log.linesContaining("newer version").size(), 1u);
+    EXPECT_TRUE(setAsideFiles(m_folder.path()).empty());
 }
 
 }

@@ -3,6 +3,7 @@
 // What the game sends the score service, as the tests see it.
 
 #include "network/GameNetworkClient.h"
+#include "quillix/ProductCredentials.h"
 
 #include <ostream>
 #include <string>
@@ -25,8 +26,8 @@ inline void PrintTo(const Call& call, std::ostream* os) { *os << describe(call);
 
 // The product key and secret this build gives the game (./test gives
 // made-up ones of the right shapes; a bare configure gives none).
-inline std::string expectedProductKey() { return QUILLIX_EXPECTED_PRODUCT_KEY; }
-inline std::string expectedProductSecret() { return QUILLIX_EXPECTED_PRODUCT_SECRET; }
+inline std::string expectedProductKey() { return quillix::build::productKey; }
+inline std::string expectedProductSecret() { return quillix::build::productSecret; }
 
 // Every call to the score service, with its arguments, while it lives.
 class ClientCallRecorder {

@@ -1,0 +1,195 @@
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace kit::AtomicFile {
+
+namespace {
+
+// A writer needs milliseconds; an earlier build's temporary this old is
+// nobody's any more.
+constexpr time_t leftoverSeconds = 60;
+// mkstemp's six letters.
+constexpr size_t uniqueLength = 6;
+
+std::string systemError(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+bool writeAll(int fd, std::span<const uint8_t> bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            // A short write past a size limit leaves no errno of its own.
+            if (wrote == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+bool allDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// Whether `entry` is a temporary of `name`: true for ours, which carry the
+// writer's process id, false for the form of earlier builds; nothing when it
+// is not one.
+std::optional<bool> temporaryOf(std::string_view entry, const std::string& name)
+{
+    std::string prefix = "." + name + ".";
+    if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix)
+        return std::nullopt;
+    std::string_view rest = entry.substr(prefix.size());
+    if (rest.size() == uniqueLength && rest.find('.') == std::string_view::npos)
+        return false;
+    auto dot = rest.find('.');
+    if (dot == std::string_view::npos || rest.size() - dot - 1 != uniqueLength || !allDigits(rest.substr(0, dot)))
+        return std::nullopt;
+    return true;
+}
+
+}
+
+bool Stamp::operator==(const Stamp& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size
+        && compare(modified, other.modified) == 0;
+}
+
+std::optional<Stamp> stampOf(const std::string& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return Stamp { static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+        static_cast<int64_t>(info.st_size), info.st_mtim };
+}
+
+int compare(const timespec& a, const timespec& b)
+{
+    if (a.tv_sec != b.tv_sec)
+        return a.tv_sec < b.tv_sec ? -1 : 1;
+    if (a.tv_nsec != b.tv_nsec)
+        return a.tv_nsec < b.tv_nsec ? -1 : 1;
+    return 0;
+}
+
+timespec now()
+{
+    timespec time {};
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return time;
+}
+
+std::string write(const FolderLock&, const std::string& path, std::span<const uint8_t> bytes, const timespec* modified)
+{
+    std::filesystem::path target(path);
+    std::string temporary = (target.parent_path()
+        / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." + std::string(uniqueLength, 'X')))
+                                .string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return "cannot create a temporary file (" + systemError(errno) + ")";
+    // Held until the file is renamed or removed: the mark of a live writer.
+    // The folder's lock keeps everyone from looking before it is taken.
+    ::flock(fd, LOCK_EX);
+    std::string failure;
+    if (!writeAll(fd, bytes))
+        failure = "cannot write (" + systemError(errno) + ")";
+    else if (modified) {
+        const timespec times[2] = { { 0, UTIME_OMIT }, *modified };
+        if (::futimens(fd, times) != 0)
+            failure = "cannot set its time (" + systemError(errno) + ")";
+    }
+    if (failure.empty() && ::fsync(fd) != 0)
+        failure = "cannot flush (" + systemError(errno) + ")";
+    if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
+        failure = "cannot replace the file (" + systemError(errno) + ")";
+    if (!failure.empty())
+        ::unlink(temporary.c_str());
+    if (::close(fd) != 0 && failure.empty())
+        failure = "cannot close (" + systemError(errno) + ")";
+    if (!failure.empty())
+        return failure;
+    // Make the rename itself durable; the new file is in place either way.
+    int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return {};
+}
+
+int removeLeftovers(const FolderLock& lock, const std::string& path)
+{
+    if (!lock.isLocked())
+        return 0;
+    std::filesystem::path target(path);
+    std::string folder = target.parent_path().string();
+    std::string name = target.filename().string();
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return 0;
+    int removed = 0;
+    time_t current = ::time(nullptr);
+    while (dirent* entry = ::readdir(directory)) {
+        auto ours = temporaryOf(entry->d_name, name);
+        if (!ours)
+            continue;
+        std::string candidate = folder + "/" + entry->d_name;
+        int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info { };
+        bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        bool old = current - info.st_mtim.tv_sec > leftoverSeconds;
+        // A writer at work holds the lock on its temporary.
+        bool unlocked = regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (unlocked && (*ours || old) && ::unlink(candidate.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(directory);
+    return removed;
+}
+
+FolderLock::FolderLock(const std::string& folder)
+{
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    while (::flock(m_fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+}

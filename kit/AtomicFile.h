@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kit::AtomicFile {
+
+// An exclusive lock on a folder for as long as it lives, so that copies of the
+// program that share the folder take turns at a read-then-write of its files.
+// Waits for the lock; holds nothing when the folder cannot be opened.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool isLocked() const { return m_fd >= 0; }
+
+private:
+    int m_fd { -1 };
+};
+
+// Writes `bytes` to a temporary file beside `path`, flushes it to the disk and
+// renames it over `path`, so that the file always holds either the old bytes
+// or the new ones, whole. With `modified`, the new file carries that
+// modification time. Returns what went wrong, or an empty text; on failure the
+// temporary is gone and `path` is as it was.
+//
+// The caller holds the lock of the file's folder. The temporary is named
+// ".<name>.<pid>.XXXXXX" and locked by its writer for as long as it exists:
+// under the folder's lock, an unlocked temporary is the leftover of a writer
+// that was killed.
+std::string write(const FolderLock& folder, const std::string& path, std::span<const uint8_t> bytes,
+    const timespec* modified = nullptr);
+
+// Under the folder's lock, removes the temporaries of `path` that no writer
+// will finish: those unlocked, and the ".<name>.XXXXXX" of earlier builds,
+// which lock nothing, once they are over a minute old. Returns how many were
+// removed; none without the lock.
+int removeLeftovers(const FolderLock& folder, const std::string& path);
+
+// Identity of a file as it is on the disk now: a rename over it, or any
+// write, gives another one.
+struct Stamp {
+    uint64_t device { 0 };
+    uint64_t inode { 0 };
+    int64_t size { 0 };
+    timespec modified {};
+
+    bool operator==(const Stamp& other) const;
+};
+std::optional<Stamp> stampOf(const std::string& path);
+
+// Earlier, later or the same moment.
+int compare(const timespec& a, const timespec& b);
+timespec now();
+
+}

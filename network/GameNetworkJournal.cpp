@@ -1,0 +1,279 @@
+#include "GameNetworkJournal.h"
+
+#include "kit/AtomicFile.h"
+#include "kit/Log.h"
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace network {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int formatVersion = 1;
+
+// Whether the JSON writer takes the text as it is: valid UTF-8, nothing
+// overlong, no surrogates.
+bool isWritableAsString(const std::string& text)
+{
+    try {
+        (void)json(text).dump();
+        return true;
+    } catch (const json::type_error&) {
+        return false;
+    }
+}
+
+// Texts travel as JSON strings; one that is not UTF-8 (ids come from the
+// caller, whatever they hold) as its bytes in hexadecimal, so that it comes
+// back exactly.
+json textValue(const std::string& text)
+{
+    if (isWritableAsString(text))
+        return text;
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 0xf];
+    }
+    return json { { "bytes", hex } };
+}
+
+std::optional<std::string> textOf(const json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (!value.is_object() || !value.contains("bytes") || !value["bytes"].is_string())
+        return std::nullopt;
+    const auto& hex = value["bytes"].get_ref<const std::string&>();
+    if (hex.size() % 2)
+        return std::nullopt;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    std::string text;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int high = nibble(hex[i]);
+        int low = nibble(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        text += static_cast<char>(high * 16 + low);
+    }
+    return text;
+}
+
+std::optional<std::string> readText(const std::string& path, bool& missing)
+{
+    missing = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return std::nullopt;
+    }
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || static_cast<uint64_t>(info.st_size) > GameNetworkJournal::maximumSize) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text(static_cast<size_t>(info.st_size), '\0');
+    size_t used = 0;
+    while (used < text.size()) {
+        ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        used += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    text.resize(used);
+    return text;
+}
+
+std::string localStamp()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return std::string(text, length);
+}
+
+}
+
+void GameNetworkJournal::setFolder(const std::string& folder)
+{
+    m_folder = folder;
+    m_path = folder + "/" + fileName;
+}
+
+bool GameNetworkJournal::exists() const
+{
+    struct stat info { };
+    return !m_path.empty() && ::stat(m_path.c_str(), &info) == 0;
+}
+
+std::string GameNetworkJournal::encode(std::span<const StoreWrite> writes)
+{
+    json list = json::array();
+    for (const auto& write : writes) {
+        json entry;
+        entry["id"] = textValue(write.writeId);
+        entry["at"] = write.at;
+        if (write.kind == StoreWrite::Kind::Score) {
+            entry["kind"] = "score";
+            entry["leaderboard"] = textValue(write.target);
+            entry["score"] = write.score;
+            entry["player"] = textValue(write.player);
+        } else {
+            entry["kind"] = "award";
+            entry["achievement"] = textValue(write.target);
+            entry["percent"] = write.percent;
+        }
+        list.push_back(std::move(entry));
+    }
+    json document { { "version", formatVersion }, { "writes", std::move(list) } };
+    return document.dump(1) + "\n";
+}
+
+std::optional<std::vector<StoreWrite>> GameNetworkJournal::decode(std::string_view text)
+{
+    json document = json::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object() || document.value("version", json()) != formatVersion
+        || !document.contains("writes") || !document["writes"].is_array())
+        return std::nullopt;
+    std::vector<StoreWrite> writes;
+    for (const auto& entry : document["writes"]) {
+        if (!entry.is_object() || !entry.contains("id") || !entry.contains("kind") || !entry.contains("at"))
+            return std::nullopt;
+        StoreWrite write;
+        auto id = textOf(entry["id"]);
+        if (!id || id->empty() || !entry["at"].is_number_integer())
+            return std::nullopt;
+        write.writeId = *id;
+        write.at = entry["at"].get<int64_t>();
+        std::string kind = entry["kind"].is_string() ? entry["kind"].get<std::string>() : std::string();
+        if (kind == "score") {
+            auto board = entry.contains("leaderboard") ? textOf(entry["leaderboard"]) : std::nullopt;
+            auto player = entry.contains("player") ? textOf(entry["player"]) : std::nullopt;
+            if (!board || !player || !entry.contains("score") || !entry["score"].is_number_integer())
+                return std::nullopt;
+            write.kind = StoreWrite::Kind::Score;
+            write.target = *board;
+            write.player = *player;
+            write.score = entry["score"].get<int64_t>();
+        } else if (kind == "award") {
+            auto achievement = entry.contains("achievement") ? textOf(entry["achievement"]) : std::nullopt;
+            if (!achievement || !entry.contains("percent") || !entry["percent"].is_number())
+                return std::nullopt;
+            double percent = entry["percent"].get<double>();
+            if (std::isnan(percent))
+                return std::nullopt;
+            write.kind = StoreWrite::Kind::Award;
+            write.target = *achievement;
+            write.percent = std::clamp(percent, 0.0, 100.0);
+        } else {
+            return std::nullopt;
+        }
+        writes.push_back(std::move(write));
+    }
+    return writes;
+}
+
+std::optional<std::vector<StoreWrite>> GameNetworkJournal::readLocked()
+{
+    bool missing = false;
+    auto text = readText(m_path, missing);
+    if (missing)
+        return std::vector<StoreWrite> {};
+    std::optional<std::vector<StoreWrite>> writes;
+    if (text)
+        writes = decode(*text);
+    if (writes)
+        return writes;
+    // Not ours, or damaged by something else: kept for a person to look at,
+    // out of the way of the next write.
+    std::string aside = m_folder + "/gamenetwork.damaged-" + localStamp() + ".pending";
+    if (::rename(m_path.c_str(), aside.c_str()) == 0)
+        kit::Log::write("Game network: the journal " + m_path + " cannot be read; set aside as " + aside);
+    else
+        kit::Log::write("Game network: the journal " + m_path + " cannot be read");
+    return std::nullopt;
+}
+
+bool GameNetworkJournal::replaceLocked(const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes)
+{
+    if (writes.empty())
+        return ::unlink(m_path.c_str()) == 0 || errno == ENOENT;
+    std::string text = encode(writes);
+    auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return kit::AtomicFile::write(lock, m_path, bytes).empty();
+}
+
+void GameNetworkJournal::removeLeftovers()
+{
+    struct stat info { };
+    if (m_path.empty() || ::stat(m_folder.c_str(), &info) != 0)
+        return;
+    kit::AtomicFile::FolderLock lock(m_folder);
+    kit::AtomicFile::removeLeftovers(lock, m_path);
+}
+
+std::vector<StoreWrite> GameNetworkJournal::load()
+{
+    if (m_path.empty())
+        return {};
+    removeLeftovers();
+    if (!exists())
+        return {};
+    kit::AtomicFile::FolderLock lock(m_folder);
+    return readLocked().value_or(std::vector<StoreWrite> {});
+}
+
+bool GameNetworkJournal::add(std::span<const StoreWrite> writes)
+{
+    if (m_path.empty())
+        return false;
+    if (writes.empty())
+        return true;
+    kit::AtomicFile::FolderLock lock(m_folder);
+    if (!lock.isLocked())
+        return false;
+    auto kept = readLocked().value_or(std::vector<StoreWrite> {});
+    std::set<std::string> ids;
+    for (const auto& write : kept)
+        ids.insert(write.writeId);
+    for (const auto& write : writes) {
+        if (ids.insert(write.writeId).second)
+            kept.push_back(write);
+    }
+    return replaceLocked(lock, kept);
+}
+
+bool GameNetworkJournal::remove(const std::set<std::string>& writeIds)
+{
+    if (m_path.empty() || writeIds.empty() || !exists())
+        return true;
+    kit::AtomicFile::FolderLock lock(m_folder);
+    auto kept = readLocked();
+    if (!kept)
+        return true;
+    std::erase_if(*kept, [&](const StoreWrite& write) { return writeIds.count(write.writeId) != 0; });
+    return replaceLocked(lock, *kept);
+}
+
+}

@@ -1,0 +1,133 @@
+#include "NetworkTestSupport.h"
+#include "network/GameNetworkJournal.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+
+using network::GameNetworkJournal;
+using network::StoreWrite;
+using networktest::LogCapture;
+using networktest::TempFolder;
+
+namespace {
+
+class GameNetworkJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_journal.setFolder(m_folder.path()); }
+
+    TempFolder m_folder;
+    LogCapture m_log;
+    GameNetworkJournal m_journal;
+};
+
+TEST_F(GameNetworkJournalTest, EveryWriteComesBackExactlyWhateverItsTexts)
+{
+    const std::string texts[] = {
+        "471354",
+        "'); DROP TABLE scores;--",
+        "\"quoted\" \\ back\\slash",
+        std::string("nul\0byte", 8),
+        "caf\xc3\xa9",
+        "not UTF-8 \xff\xfe",
+        "\xc3",
+        "surrogate \xed\xa0\x80",
+        "overlong \xc0\xaf",
+        "past the last code point \xf4\x90\x80\x80",
+        "",
+    };
+    std::vector<StoreWrite> writes;
+    for (const auto& text : texts) {
+        writes.push_back(StoreWrite::forScore(text, -7, text, 1'800'000'000));
+        writes.push_back(StoreWrite::forAward(text, 42.5, 1'800'000'001));
+    }
+    writes.push_back(StoreWrite::forScore("471354", std::numeric_limits<int64_t>::max(), "Quillix", 0));
+    writes.push_back(StoreWrite::forScore("471354", std::numeric_limits<int64_t>::min(), "Quillix", -1));
+    writes.push_back(StoreWrite::forAward("450744", 100, 5));
+
+    auto decoded = GameNetworkJournal::decode(GameNetworkJournal::encode(writes));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, writes);
+
+    ASSERT_TRUE(m_journal.add(writes));
+    EXPECT_EQ(m_journal.load(), writes);
+}
+
+TEST_F(GameNetworkJournalTest, AddKeepsWhatIsThereOnceAndRemoveDropsOnlyWhatWasWritten)
+{
+    auto a = StoreWrite::forScore("471354", 1, "Quillix", 1);
+    auto b = StoreWrite::forScore("471354", 2, "Quillix", 2);
+    auto c = StoreWrite::forAward("450744", 100, 3);
+    ASSERT_TRUE(m_journal.add(std::vector<StoreWrite> { a, b }));
+    // Another copy adds its own, and one it already saw.
+    ASSERT_TRUE(m_journal.add(std::vector<StoreWrite> { b, c }));
+    EXPECT_EQ(m_journal.load(), (std::vector<StoreWrite> { a, b, c }));
+
+    ASSERT_TRUE(m_journal.remove({ a.writeId, c.writeId }));
+    EXPECT_EQ(m_journal.load(), (std::vector<StoreWrite> { b }));
+    ASSERT_TRUE(m_journal.remove({ b.writeId }));
+    EXPECT_FALSE(m_journal.exists()) << "an empty journal is no file";
+    EXPECT_TRUE(m_log.lines().empty());
+}
+
+TEST_F(GameNetworkJournalTest, AJournalThatCannotBeReadIsSetAsideAndNeverTakenForWrites)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "not JSON", "{ not json" },
+        { "another version", R"({ "version": 2, "writes": [] })" },
+        { "a write without its id",
+            R"({ "version": 1, "writes": [ { "kind": "score", "at": 1, "leaderboard": "1", "score": 1, "player": "p" } ] })" },
+        { "a score that is no integer",
+            R"({ "version": 1, "writes": [ { "id": "x", "kind": "score", "at": 1, "leaderboard": "1", "score": 1.5, "player": "p" } ] })" },
+        { "an unknown kind", R"({ "version": 1, "writes": [ { "id": "x", "kind": "bonus", "at": 1 } ] })" },
+        { "bad hexadecimal",
+            R"({ "version": 1, "writes": [ { "id": { "bytes": "zz" }, "kind": "award", "at": 1, "achievement": "a", "percent": 1 } ] })" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_folder.path());
+        std::filesystem::create_directories(m_folder.path());
+        networktest::writeFile(m_journal.path(), c.text);
+        size_t lines = m_log.lines().size();
+
+        EXPECT_TRUE(m_journal.load().empty());
+        EXPECT_FALSE(m_journal.exists());
+        ASSERT_EQ(m_log.lines().size(), lines + 1);
+        EXPECT_NE(m_log.lines().back().find("set aside as"), std::string::npos) << m_log.lines().back();
+        bool kept = false;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.path()))
+            kept = kept || networktest::readFile(entry.path().string()) == c.text;
+        EXPECT_TRUE(kept) << "the unreadable journal is gone";
+
+        // And a write after it starts a journal of its own.
+        auto write = StoreWrite::forScore("471354", 3, "Quillix", 3);
+        ASSERT_TRUE(m_journal.add({ &write, 1 }));
+        EXPECT_EQ(m_journal.load(), std::vector<StoreWrite> { write });
+    }
+}
+
+TEST_F(GameNetworkJournalTest, WhereTheFolderCannotBeWrittenAddSaysSo)
+{
+    // A plain file where the folder should be: no permission bits involved.
+    networktest::writeFile(m_folder.file("blocker"), "file");
+    GameNetworkJournal journal;
+    journal.setFolder(m_folder.file("blocker"));
+    auto write = StoreWrite::forScore("471354", 3, "Quillix", 3);
+    EXPECT_FALSE(journal.add({ &write, 1 }));
+    EXPECT_TRUE(journal.load().empty());
+}
+
+TEST_F(GameNetworkJournalTest, TheLeftoversOfKilledWritesAreRemovedEvenWithoutAJournal)
+{
+    networktest::writeFile(m_folder.file(".gamenetwork.pending.77.aBcDeF"), "{ \"version\": 1, \"wri");
+    networktest::writeFile(m_folder.file(".gamenetwork.pendingX"), "not ours");
+    m_journal.removeLeftovers();
+    EXPECT_FALSE(std::filesystem::exists(m_folder.file(".gamenetwork.pending.77.aBcDeF")));
+    EXPECT_TRUE(std::filesystem::exists(m_folder.file(".gamenetwork.pendingX")));
+}
+
+}
