@@ -132,8 +132,11 @@ kit::Point SdlPlatform::pointFromWindow(int x, int y) const
 std::optional<kit::Event> SdlPlatform::waitEvent(double deadline)
 {
     for (;;) {
+        m_audio->closeIfIdle();
         double now = m_clock.now();
-        double until = deadline;
+        // Wake to close the sound device too, so that it does not stay open
+        // (and its thread awake) at a still screen.
+        double until = std::min(deadline, m_audio->nextCheck());
         if (shaking() || m_shakeNeedsFinalFrame)
             until = std::min(until, std::max(now, m_lastFrame + m_framePeriod));
         SDL_Event event;
@@ -181,6 +184,7 @@ std::optional<kit::Event> SdlPlatform::translate(const SDL_Event& event)
         if (event.button.button != SDL_BUTTON_LEFT || m_pressed)
             return std::nullopt;
         m_pressed = true;
+        m_audio->prepare();
         return kit::Event::make(Type::TouchBegan, pointFromWindow(event.button.x, event.button.y));
     case SDL_MOUSEMOTION: {
         if (!m_pressed)
