@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "Application.h"
+#include "Image.h"
 #include "Platform.h"
 #include "Renderer.h"
 #include "Timer.h"
@@ -254,6 +255,8 @@ void RunLoop::renderFrame()
     m_needsDisplay = false;
     Renderer::render(*m_keyWindow, surface, m_platform->scale(), m_platform->shakeOffset());
     m_platform->endFrame();
+    // Pictures that left the screen with this frame give their pixels up.
+    Image::frameShown();
     m_lastFrameTime = now();
 }
 
