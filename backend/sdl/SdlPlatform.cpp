@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace backend {
 
@@ -42,6 +43,12 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create()
     // is not safe to change while others read it.
     if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // Pictures come and go as screens change (backgrounds of 2.4 MB, the
+    // strips of the instructions). glibc raises its threshold for giving a
+    // block a mapping of its own to the largest block freed so far, after
+    // which such pictures land in its heaps and their memory is not given
+    // back; a fixed threshold keeps every large block in its own mapping.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // Pango reads the font configuration on a thread of its own: start it
     // now, so that it is ready by the first frame.
     kit::GraphicsContext::prepareText();
