@@ -155,6 +155,7 @@ void SdlAudio::play(const std::string& path)
     if (!open())
         return;
     double start = now();
+    m_played = true;
     m_lastPlay = start;
     m_busyUntil = std::max(m_busyUntil, start);
     Mix_Chunk* sound = chunk(path);
@@ -172,7 +173,7 @@ void SdlAudio::play(const std::string& path)
 void SdlAudio::prepare()
 {
     double time = now();
-    if (!m_mixer || time - m_lastPlay > warmWindow)
+    if (m_played && time - m_lastPlay > warmWindow)
         return;
     if (open())
         m_busyUntil = std::max(m_busyUntil, time);

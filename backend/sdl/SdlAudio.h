@@ -33,10 +33,11 @@ public:
     // next play. Without a device nothing plays; opening it is tried again
     // at a play retryDelay seconds or more after the failure.
     void play(const std::string& path);
-    // A press of the pointer: opening the device takes a moment, and a
-    // press usually brings an effect with its release, so the device is
-    // opened now while effects are in use (one played in the last
-    // warmWindow seconds). With the sound off presses leave it closed.
+    // A press of the pointer: loading the library and opening the device
+    // take a moment, and a press usually brings an effect with its release,
+    // so the device is opened now while effects are in use: before the first
+    // one (the sound is on at every start) and within warmWindow seconds of
+    // the last. With the sound switched off presses soon leave it closed.
     void prepare();
     // When closeIfIdle() has work: the moment the open device has been idle
     // for `linger` seconds; infinity while it is closed.
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<Mixer> m_mixer;
     bool m_libraryMissing { false };
     bool m_open { false };
+    bool m_played { false };
     bool m_failureLogged { false };
     static constexpr double never = -std::numeric_limits<double>::infinity();
     double m_failedAt { never };

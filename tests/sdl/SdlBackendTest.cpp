@@ -242,13 +242,14 @@ TEST_F(Audio, AnEffectStillSoundingKeepsTheDeviceOpen)
     EXPECT_DOUBLE_EQ(audio.nextCheck(), 2.6);
 }
 
-TEST_F(Audio, APressOpensTheDeviceAheadOfItsEffectOnlyWhileEffectsAreInUse)
+TEST_F(Audio, APressOpensTheDeviceAheadOfItsEffectWhileEffectsAreInUse)
 {
     backend::SdlAudio audio(clock, 0.5);
-    // Before any effect: a press loads nothing and opens nothing.
+    // Before the first effect (the sound is on at every start): the press
+    // loads the library and opens the device for the click to come.
     audio.prepare();
-    EXPECT_FALSE(audio.isOpen());
-
+    EXPECT_TRUE(audio.isOpen());
+    EXPECT_DOUBLE_EQ(audio.nextCheck(), 0.5);
     audio.play(file("tone.wav"));
     ASSERT_TRUE(waitUntilSilent(audio));
     clock.setNow(1);
