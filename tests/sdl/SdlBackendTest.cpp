@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -109,6 +110,38 @@ TEST(Shake, SwingsAndDiesAwayWithinItsDuration)
     }
     EXPECT_TRUE(left && right);
     EXPECT_LT(late, early / 2);
+}
+
+TEST(AudioMixing, AddsTheVoicesWithClippingAndDropsThoseThatEnd)
+{
+    using Voice = backend::SdlAudio::Voice;
+    auto bytes = [](std::vector<int16_t> samples) {
+        std::vector<uint8_t> out(samples.size() * 2);
+        std::memcpy(out.data(), samples.data(), out.size());
+        return out;
+    };
+    std::vector<uint8_t> first = bytes({ 1000, -1000, 30000, -30000, 5, 6 });
+    std::vector<uint8_t> second = bytes({ 2000, -2000, 10000, -10000, 3 });
+    std::vector<uint8_t> third = bytes({ 7 });
+    Voice voices[] = { { &first, 0 }, { &second, 0 }, { &third, 0 } };
+    int16_t stream[4];
+    auto buffer = reinterpret_cast<uint8_t*>(stream);
+
+    int left = backend::SdlAudio::mix(buffer, sizeof stream, AUDIO_S16SYS, 0, voices, 3);
+    EXPECT_EQ((std::vector<int16_t>(stream, stream + 4)), (std::vector<int16_t> { 3007, -3000, 32767, -32768 }));
+    // The short one is over; the others move on, in their order.
+    ASSERT_EQ(left, 2);
+    EXPECT_EQ(voices[0].samples, &first);
+    EXPECT_EQ(voices[0].position, 8u);
+    EXPECT_EQ(voices[1].samples, &second);
+    EXPECT_EQ(voices[1].position, 8u);
+
+    // What is left of them, then silence.
+    left = backend::SdlAudio::mix(buffer, sizeof stream, AUDIO_S16SYS, 0, voices, left);
+    EXPECT_EQ((std::vector<int16_t>(stream, stream + 4)), (std::vector<int16_t> { 8, 6, 0, 0 }));
+    EXPECT_EQ(left, 0);
+    left = backend::SdlAudio::mix(buffer, sizeof stream, AUDIO_S16SYS, 0, voices, left);
+    EXPECT_EQ((std::vector<int16_t>(stream, stream + 4)), (std::vector<int16_t> { 0, 0, 0, 0 }));
 }
 
 // A 16-bit mono tone of `seconds` as a .wav file.
