@@ -128,11 +128,23 @@ public:
             surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         return surface;
     }
-    ~Layers()
+    ~Layers() { release(); }
+    size_t bytes() const
     {
+        size_t total = 0;
         for (auto* surface : m_layers) {
             if (surface)
+                total += static_cast<size_t>(cairo_image_surface_get_stride(surface))
+                    * cairo_image_surface_get_height(surface);
+        }
+        return total;
+    }
+    void release()
+    {
+        for (auto*& surface : m_layers) {
+            if (surface)
                 cairo_surface_destroy(surface);
+            surface = nullptr;
         }
     }
 
@@ -306,6 +318,10 @@ void render(View& root, cairo_surface_t* surface, float scale, float offsetX)
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 }
+
+void releaseLayers() { Layers::shared().release(); }
+
+size_t layerBytes() { return Layers::shared().bytes(); }
 
 bool writePNG(View& root, const char* path, float scale, Size size)
 {
