@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace kit::Renderer {
@@ -165,6 +166,18 @@ public:
         if (drawsNothing(view))
             return;
         const View::Presentation& p = view.presentation();
+        if (p.alpha < 1.0f && isPlainFill(view)) {
+            // Nothing inside to blend as a group: its colour at its alpha is
+            // the same picture without a layer (a dimming backdrop).
+            cairo_save(cr);
+            place(p, cr);
+            Color colour = p.backgroundColor;
+            colour.a *= p.alpha;
+            context.setFillColor(colour);
+            context.fillRect(p.bounds);
+            cairo_restore(cr);
+            return;
+        }
         if (p.alpha < 1.0f) {
             drawTranslucent(view, cr, depth);
             return;
@@ -176,6 +189,9 @@ public:
     }
 
 private:
+    // A plain view with no subviews: it draws its background colour and nothing else.
+    static bool isPlainFill(const View& view) { return typeid(view) == typeid(View) && view.subviews().empty(); }
+
     static void place(const View::Presentation& p, cairo_t* cr)
     {
         cairo_matrix_t parent;

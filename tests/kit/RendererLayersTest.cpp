@@ -27,10 +27,12 @@ std::vector<uint32_t> pixels(cairo_surface_t* surface)
     return out;
 }
 
-// A translucent view is drawn through a full-screen layer. The layer is kept
-// while animations run (a frame at each step), and let go once a frame is
-// drawn with none running: the screen then stands still, and at rest it
-// would hold 2.4 MB per level of translucency for nothing.
+// A translucent view is drawn through a full-screen layer, one per level of
+// translucency, unless it is a plain view with nothing inside (its colour at
+// its alpha is the same picture). The layers are kept while animations run
+// (a frame at each step), and let go once a frame is drawn with none
+// running: the screen then stands still, and at rest it would hold 2.4 MB per
+// level for nothing.
 TEST(RendererLayers, KeptWhileAnimationsRunAndLetGoWhenTheScreenStandsStill)
 {
     backend::Harness harness;
@@ -39,9 +41,9 @@ TEST(RendererLayers, KeptWhileAnimationsRunAndLetGoWhenTheScreenStandsStill)
     auto* shade = window->addSubview(kit::View::make<kit::View>(kit::Rect(0, 0, 320, 480)));
     shade->setBackgroundColor(kit::Color::black());
     shade->setAlpha(0.5f);
-    auto* inner = shade->addSubview(kit::View::make<kit::View>(kit::Rect(20, 20, 100, 100)));
-    inner->setBackgroundColor(kit::Color::white());
-    inner->setAlpha(0.5f);
+    auto* square = shade->addSubview(kit::View::make<kit::View>(kit::Rect(20, 20, 100, 100)));
+    square->setBackgroundColor(kit::Color::white());
+    square->setAlpha(0.5f);
     auto& loop = kit::RunLoop::main();
     const size_t screen = 640u * 960 * 4;
 
@@ -49,7 +51,7 @@ TEST(RendererLayers, KeptWhileAnimationsRunAndLetGoWhenTheScreenStandsStill)
         1.0, 0, 0, [&] { shade->setAlpha(0.8f); }, [](bool) {});
     harness.advance(0.5);
     loop.renderFrame();
-    EXPECT_EQ(kit::Renderer::layerBytes(), 2 * screen) << "one layer per level, kept between frames";
+    EXPECT_EQ(kit::Renderer::layerBytes(), screen) << "one for the shade, none for the plain square in it";
     harness.advance(0.6);
     ASSERT_FALSE(loop.hasRunningAnimations());
     loop.renderFrame();
@@ -61,8 +63,9 @@ TEST(RendererLayers, KeptWhileAnimationsRunAndLetGoWhenTheScreenStandsStill)
     loop.renderFrame();
     EXPECT_EQ(kit::Renderer::layerBytes(), 0u);
     EXPECT_EQ(pixels(harness.platform().surface()), atRest);
-    // Black at 0.8 over the black screen, white at 0.5 inside it, as a group.
+    // White at 0.5 inside black, the two at 0.8 as a group over the black screen.
     EXPECT_EQ(atRest[100 * 640 + 100] & 0xffffff, 0x666666u);
+    EXPECT_EQ(atRest[10 * 640 + 10] & 0xffffff, 0u);
 }
 
 }
