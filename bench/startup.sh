@@ -170,8 +170,10 @@ show(f"growth over {session.get('games_left', '?')} games started and left", num
      "< 1024 KiB")
 show("largest resident memory, games included", number("final_peak_rss_kib", 1024), "MiB")
 show("tap to first sample: first sound", number("first_click_delay_ms"), "ms")
-show("tap to first sample: device closed (median)", number("click_delay_closed_ms"), "ms")
-show("tap to first sample: device open (median)", number("click_delay_open_ms"), "ms")
+show("tap to first sample: device closed (median)", number("click_delay_closed_ms"), "ms",
+     f"range {session.get('click_delay_closed_range_ms', '-')} ms")
+show("tap to first sample: device open (median)", number("click_delay_open_ms"), "ms",
+     f"range {session.get('click_delay_open_range_ms', '-')} ms")
 print("  (from the release of the button to the first sample of the click in the file SDL's disk audio driver"
       " writes at a sound card's pace; the file grows in 4 KiB blocks, 23 ms of sound, so each figure is late by"
       " up to that much)")

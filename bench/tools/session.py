@@ -13,6 +13,7 @@ one line per figure, "name=value".
 import ctypes
 import glob
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -240,11 +241,9 @@ def main():
     program = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT)
     proc = Process(program.pid)
     display = Display()
-    figures = {}
     step = [0]
 
     def say(name, value):
-        figures[name] = value
         print(f"{name}={value}", flush=True)
 
     def shot(name):
@@ -261,20 +260,23 @@ def main():
     phase = ["start"]
     peaks = {}
     sampling = [True]
+    lock = threading.Lock()
 
     def sampler():
         while sampling[0]:
             size = proc.resident_kib()
-            peaks[phase[0]] = max(peaks.get(phase[0], 0), size)
+            with lock:
+                peaks[phase[0]] = max(peaks.get(phase[0], 0), size)
             time.sleep(0.01)
+
+    def peaks_now():
+        with lock:
+            return dict(peaks)
 
     threading.Thread(target=sampler, daemon=True).start()
 
     def enter(name):
         phase[0] = name
-
-    def sample(seconds):
-        time.sleep(seconds)
 
     def click_delay(point):
         """Taps and returns the delay to the click's first sample, in ms."""
@@ -287,12 +289,16 @@ def main():
         values = sorted(v for v in values if v is not None)
         return f"{values[len(values) // 2]:.1f}" if values else "none"
 
+    def spread(values):
+        values = sorted(v for v in values if v is not None)
+        return f"{values[0]:.1f}-{values[-1]:.1f}" if values else "none"
+
     try:
         if display.find("Quillix") is None:
             sys.exit("session: no window")
         speaker = Speaker(speaker_file)
         enter("menu")
-        sample(3)
+        time.sleep(3)
         shot("menu")
         say("menu_rss_kib", proc.resident_kib())
         wakeups, cpu = proc.quiet(5)
@@ -303,11 +309,11 @@ def main():
         # the session (SDL_mixer is loaded for it).
         enter("how to play")
         say("first_click_delay_ms", median([click_delay(MENU_HOW_TO_PLAY)]))
-        sample(FLIP + 0.5)
+        time.sleep(FLIP + 0.5)
         shot("howtoplay-top")
         for _ in range(10):
             display.wheel(SCROLL_AREA, 7)
-            sample(0.2)
+            time.sleep(0.2)
         shot("howtoplay-bottom")
         say("howtoplay_rss_kib", proc.resident_kib())
         tap(HOW_TO_PLAY_DONE, FLIP + 2)
@@ -332,18 +338,20 @@ def main():
         shot("pause")
         tap(PAUSE_HOW_TO_PLAY, FLIP)
         display.wheel(SCROLL_AREA, 20)
-        sample(0.5)
+        time.sleep(0.5)
         shot("howtoplay-from-pause")
         tap(HOW_TO_PLAY_DONE, FLIP)
         closed, opened = [], []
-        for _ in range(5):
-            sample(2.5)
+        for _ in range(7):
+            time.sleep(2.5)
             closed.append(click_delay(PAUSE_RETURN))
-            sample(0.8)
+            time.sleep(0.8)
             opened.append(click_delay(PAUSE))
         say("click_delay_closed_ms", median(closed))
+        say("click_delay_closed_range_ms", spread(closed))
         say("click_delay_open_ms", median(opened))
-        sample(FLIP)
+        say("click_delay_open_range_ms", spread(opened))
+        time.sleep(FLIP)
         tap(PAUSE_MAIN_MENU, FLIP + 1)
 
         # A whole game on Expert, left alone until its game-over panel, then
@@ -354,9 +362,9 @@ def main():
         # The program logs the score when the last round is over.
         deadline = time.monotonic() + 300
         while time.monotonic() < deadline and "Highscore of" not in open(log.name).read():
-            sample(1)
+            time.sleep(1)
         enter("game over")
-        sample(3)
+        time.sleep(3)
         shot("game-over")
         enter("dashboard")
         tap(GAME_OVER_HIGHSCORES, FLIP + 1)
@@ -369,8 +377,10 @@ def main():
         wakeups, cpu = proc.quiet(5)
         say("menu_after_games_wakeups_per_s", f"{wakeups:.1f}")
         say("menu_after_games_cpu_percent", f"{cpu:.2f}")
-        say("session_peak_rss_kib", proc.peak_kib())
-        for name, size in peaks.items():
+        # The kernel's high-water mark, or the samples when they saw more.
+        seen = peaks_now()
+        say("session_peak_rss_kib", max([proc.peak_kib()] + list(seen.values())))
+        for name, size in seen.items():
             say(f"peak_rss_kib[{name}]", size)
 
         # Many games started and left through the pause menu.
@@ -381,10 +391,10 @@ def main():
             tap(EASY, FLIP + 0.3)
             tap(PAUSE, 0.7)
             tap(PAUSE_MAIN_MENU, FLIP + 0.3)
-        sample(2)
+        time.sleep(2)
         say("games_left", games)
         say("games_growth_kib", proc.resident_kib() - before)
-        say("final_peak_rss_kib", proc.peak_kib())
+        say("final_peak_rss_kib", max([proc.peak_kib()] + list(peaks_now().values())))
     finally:
         sampling[0] = False
         program.terminate()
@@ -394,6 +404,7 @@ def main():
             program.kill()
         log.close()
         say("exit", program.returncode)
+        shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":
