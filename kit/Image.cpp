@@ -120,8 +120,8 @@ std::vector<Image::Strip> loadStrips(
         auto points = [scale](int pixels) { return static_cast<float>(pixels) / scale; };
         strips.push_back({ Rect(0, points(top), points(width), points(own)),
             Rect(0, points(top - above), points(width), points(files[index].height)),
-            std::make_shared<Image>(name + " strip " + std::to_string(index), files[index].path,
-                std::future<cairo_surface_t*>(), width, files[index].height, scale) });
+            std::make_shared<Image>(
+                name + " strip " + std::to_string(index), files[index].path, width, files[index].height, scale) });
         top += own;
     }
     if (!fits || top != height) {
@@ -164,8 +164,7 @@ std::shared_ptr<Image> load(const std::string& name, float screenScale)
             Log::format("Image %s could not be read: not a PNG file", path.c_str());
             return std::make_shared<Image>(name, nullptr, 1);
         }
-        auto image
-            = std::make_shared<Image>(name, path, std::future<cairo_surface_t*>(), width, height, candidate.scale);
+        auto image = std::make_shared<Image>(name, path, width, height, candidate.scale);
         ImageCache::setStrips(*image, loadStrips(name, path, width, height, candidate.scale));
         if (!image->strips().empty())
             return image;
@@ -229,11 +228,9 @@ Image::Image(std::string name, cairo_surface_t* surface, float scale)
     }
 }
 
-Image::Image(
-    std::string name, std::string path, std::future<cairo_surface_t*> pixels, int width, int height, float scale)
+Image::Image(std::string name, std::string path, int width, int height, float scale)
     : m_name(std::move(name))
     , m_path(std::move(path))
-    , m_pixels(std::move(pixels))
     , m_scale(scale > 0 ? scale : 1)
     , m_size { width / m_scale, height / m_scale }
     , m_empty(false)

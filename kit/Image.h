@@ -47,9 +47,9 @@ public:
     // Takes ownership of surface (may be null: an empty image). Its pixels
     // are kept for good: there is no file to decode them from again.
     Image(std::string name, cairo_surface_t* surface, float scale);
-    // A picture in a PNG file whose header gave width and height; `pixels`,
-    // when valid, is its decoding already under way.
-    Image(std::string name, std::string path, std::future<cairo_surface_t*> pixels, int width, int height, float scale);
+    // A picture in a PNG file whose header gave width and height, decoded
+    // when its pixels are first asked for.
+    Image(std::string name, std::string path, int width, int height, float scale);
     ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
