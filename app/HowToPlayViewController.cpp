@@ -20,7 +20,7 @@ public:
     void drawRect(kit::GraphicsContext& context, const kit::Rect& rect) override
     {
         const auto& picture = image();
-        if (!picture || picture->strips().empty() || !(picture->size().height > 0)) {
+        if (!picture || picture->strips().empty() || !(picture->size().width > 0) || !(picture->size().height > 0)) {
             kit::ImageView::drawRect(context, rect);
             return;
         }
