@@ -3,6 +3,7 @@
 #include "backend/sdl/SdlPlatform.h"
 #include "kit/Clock.h"
 #include "kit/Log.h"
+#include "tests/support/ToneFile.h"
 
 #include <SDL.h>
 #include <cmath>
@@ -145,28 +146,7 @@ TEST(AudioMixing, AddsTheVoicesWithClippingAndDropsThoseThatEnd)
 }
 
 // A 16-bit mono tone of `seconds` as a .wav file.
-void writeTone(const std::string& path, double seconds = 0.05)
-{
-    const uint32_t rate = 44100;
-    const auto samples = static_cast<uint32_t>(rate * seconds);
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + samples * 2);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 880 / rate))));
-}
+void writeTone(const std::string& path, double seconds = 0.05) { tonefile::writeTone(path, seconds, 880); }
 
 // SDL's dummy driver stands for the sound card: it takes the samples at the
 // pace of a real one, on an audio thread of its own. Time as the audio layer
