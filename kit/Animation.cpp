@@ -185,6 +185,14 @@ PropertyAnimation::~PropertyAnimation()
 
 View* PropertyAnimation::view() const { return m_view.lock().get(); }
 
+bool PropertyAnimation::animates(const View* view) const { return this->view() == view; }
+
+bool PropertyAnimation::isInTree(const View* root) const
+{
+    View* animated = view();
+    return animated && (animated == root || animated->isDescendantOf(root));
+}
+
 PropertyAnimation::Value PropertyAnimation::modelValue(const View& view, Property property)
 {
     Value value;

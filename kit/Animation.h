@@ -74,6 +74,9 @@ public:
     void supersede();
     bool isDone() const { return m_done; }
     View* view() const;
+    // Whether it animates `view`, or a view in the tree under `root`.
+    bool animates(const View* view) const;
+    bool isInTree(const View* root) const;
     Property property() const { return m_property; }
     double startTime() const { return m_start; }
     double endTime() const { return m_start + m_duration; }

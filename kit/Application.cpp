@@ -1,9 +1,11 @@
 #include "Application.h"
 
+#include "Image.h"
 #include "InterfaceLoader.h"
 #include "Log.h"
 #include "Platform.h"
-#include "RunLoop.h"
+#include "Renderer.h"
+#include "Window.h"
 
 namespace kit {
 
@@ -27,6 +29,64 @@ Application& Application::shared()
 {
     static Application application;
     return application;
+}
+
+Application::Application() { RunLoop::main().setClient(this); }
+
+Application::~Application()
+{
+    if (RunLoop::main().client() == this)
+        RunLoop::main().setClient(nullptr);
+}
+
+void Application::handleEvent(const Event& event)
+{
+    switch (event.type) {
+    case Event::Type::TouchBegan:
+    case Event::Type::TouchMoved:
+    case Event::Type::TouchEnded:
+    case Event::Type::TouchCancelled:
+        if (m_keyWindow)
+            m_keyWindow->dispatchTouch(event);
+        break;
+    case Event::Type::Scroll:
+        if (m_keyWindow)
+            m_keyWindow->dispatchScroll(event.point, event.delta);
+        break;
+    case Event::Type::FocusLost:
+        focusLost();
+        break;
+    case Event::Type::FocusGained:
+        focusGained();
+        break;
+    case Event::Type::Hidden:
+        hide();
+        break;
+    case Event::Type::Shown:
+        show();
+        break;
+    case Event::Type::Quit:
+        terminate();
+        break;
+    case Event::Type::Redraw:
+        break;
+    }
+}
+
+void Application::drawFrame(cairo_surface_t* surface, float scale, float offsetX)
+{
+    if (m_keyWindow)
+        Renderer::render(*m_keyWindow, surface, scale, offsetX);
+}
+
+void Application::frameShown(bool stillAnimating)
+{
+    // Pictures that left the screen with this frame give their pixels up,
+    // and with no animation running the screen is about to stand still: the
+    // layers of translucent views can go until the next frame needs them.
+    Image::frameShown();
+    if (!stillAnimating)
+        Renderer::releaseLayers();
 }
 
 void Application::keepAlive(std::shared_ptr<Object> object)
@@ -136,6 +196,7 @@ void Application::reset()
     auto objects = std::move(m_topLevelObjects);
     m_delegate = nullptr;
     m_topLevelObjects.clear();
+    m_keyWindow = nullptr;
     m_active = false;
     m_background = false;
     m_terminated = false;
