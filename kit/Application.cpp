@@ -3,26 +3,19 @@
 #include "Image.h"
 #include "InterfaceLoader.h"
 #include "Log.h"
+#include "OutletTable.h"
 #include "Platform.h"
 #include "Renderer.h"
 #include "Window.h"
 
 namespace kit {
 
-namespace {
-// The main interface description's owner: its "delegate" outlet is the
-// application's delegate.
-class ApplicationOwner final : public Object {
-public:
-    bool setOutlet(std::string_view name, const std::shared_ptr<Object>& value) override
-    {
-        if (name != "delegate")
-            return false;
-        m_delegate = std::dynamic_pointer_cast<ApplicationDelegate>(value);
-        return m_delegate != nullptr;
-    }
-    std::shared_ptr<ApplicationDelegate> m_delegate;
-};
+bool MainInterfaceOwner::setOutlet(std::string_view name, const std::shared_ptr<Object>& value)
+{
+    static constexpr NamedOutlet<MainInterfaceOwner> outlets[] = {
+        outlet<&MainInterfaceOwner::m_delegate>("delegate"),
+    };
+    return connectOutlet(outlets, *this, name, value).value_or(false);
 }
 
 Application& Application::shared()
@@ -102,13 +95,13 @@ bool Application::launch(Platform& platform, const std::string& mainInterface)
     m_background = false;
     m_terminated = false;
 
-    auto owner = std::make_shared<ApplicationOwner>();
+    auto owner = std::make_shared<MainInterfaceOwner>();
     auto result = InterfaceLoader::load(mainInterface, owner.get());
     if (!result.ok)
         return false;
     for (auto& object : result.topLevel)
         keepAlive(object);
-    std::shared_ptr<ApplicationDelegate> delegate = owner->m_delegate;
+    std::shared_ptr<ApplicationDelegate> delegate = owner->delegate();
     if (!delegate) {
         // Without an explicit outlet, the first delegate-like object is it.
         for (auto& object : result.topLevel) {

@@ -25,6 +25,17 @@ public:
     virtual void applicationDidReceiveMemoryWarning() { }
 };
 
+// The main interface description's owner: its "delegate" outlet names the
+// application's delegate.
+class MainInterfaceOwner final : public Object {
+public:
+    bool setOutlet(std::string_view name, const std::shared_ptr<Object>& value) override;
+    const std::shared_ptr<ApplicationDelegate>& delegate() const { return m_delegate; }
+
+private:
+    std::shared_ptr<ApplicationDelegate> m_delegate;
+};
+
 // The shared application object. run() loads the main interface description
 // ("MainWindow"), which creates the delegate, its window and root controller;
 // then delivers launch and lifecycle events until the program is closed.

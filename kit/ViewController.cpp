@@ -52,7 +52,7 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
     // A screen turned away from the viewer darkens: the black window shows
     // through it as it folds.
     animate(
-        half, 0, AnimationOptionCurveEaseIn,
+        half, 0, { .curve = AnimationCurve::EaseIn },
         [&] {
             from->setTransform(fromTransform.scaledBy(folded, 1));
             from->setAlpha(fromAlpha * turnedAwayShade);
@@ -72,7 +72,7 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
             to->setAlpha(toAlpha * turnedAwayShade);
             container->insertSubview(to, std::min(index, container->subviews().size()));
             animate(
-                half, 0, AnimationOptionCurveEaseOut,
+                half, 0, { .curve = AnimationCurve::EaseOut },
                 [&] {
                     to->setTransform(toTransform);
                     to->setAlpha(toAlpha);

@@ -114,7 +114,7 @@ TEST(RunLoopTest, WhileSuspendedNothingAnimates)
 {
     backend::Harness harness;
     auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
-    kit::animate(1.0, 0, 0, [&] { view->setAlpha(0); });
+    kit::animate(1.0, 0, {}, [&] { view->setAlpha(0); });
     harness.advance(0.5);
     float halfway = view->presentation().alpha;
     harness.minimise();
@@ -132,7 +132,7 @@ TEST(RunLoopTest, AdvanceWalksTimersAndAnimationFramesInTimeOrder)
     std::vector<std::pair<double, float>> seen;
     auto timer
         = Timer::scheduled(0.25, true, {}, [&] { seen.emplace_back(harness.now(), view->presentation().alpha); });
-    kit::animate(1.0, 0, kit::AnimationOptionCurveLinear, [&] { view->setAlpha(0); });
+    kit::animate(1.0, 0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(0); });
     harness.advance(1.0);
     ASSERT_EQ(seen.size(), 4u);
     // Each timer sees the frames before it drawn: alpha follows the clock.
@@ -187,7 +187,7 @@ TEST(RunLoopTest, TheLoopServesTheClientItWasGiven)
 
     client.somethingToDraw = true;
     auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
-    kit::animate(1.0, 0, 0, [&] { view->setAlpha(0); });
+    kit::animate(1.0, 0, {}, [&] { view->setAlpha(0); });
     harness.advance(0.5);
     loop.renderFrame();
     harness.advance(1);
@@ -221,7 +221,7 @@ TEST(RunLoopTest, ResetDropsTimersAnimationsAndTasks)
     auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
     bool completed = false;
     kit::animate(
-        1, 0, 0, [&] { view->setAlpha(0); }, [&](bool) { completed = true; });
+        1, 0, {}, [&] { view->setAlpha(0); }, [&](bool) { completed = true; });
     kit::RunLoop::main().post([&] { ++fired; });
     kit::RunLoop::main().reset();
     harness.advance(5);
