@@ -9,6 +9,7 @@
 //   its release usually brings.
 //
 // Prints "audio idle: ok" when both hold; exits 5 when they do not, 0 on Quit.
+#include "ToneFile.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlPlatform.h"
 
@@ -42,29 +43,6 @@ int audioThreads()
 }
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-// A tenth of a second of a 16-bit mono tone.
-void writeTone(const std::string& path)
-{
-    const uint32_t rate = 44100, samples = rate / 10;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + samples * 2);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 660 / rate))));
-}
 
 void drawScene(cairo_surface_t* surface)
 {
@@ -129,7 +107,7 @@ int main()
 
     std::string tone
         = (std::filesystem::temp_directory_path() / ("quillix-idle-" + std::to_string(getpid()) + ".wav")).string();
-    writeTone(tone);
+    writeTone(tone, 0.1, 660);
     platform->playSound(tone);
     pause(0.05);
     const int playing = audioThreads();

@@ -1,3 +1,4 @@
+#include "ToneFile.h"
 #include "backend/sdl/Letterbox.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlPlatform.h"
@@ -144,30 +145,6 @@ TEST(AudioMixing, AddsTheVoicesWithClippingAndDropsThoseThatEnd)
     EXPECT_EQ((std::vector<int16_t>(stream, stream + 4)), (std::vector<int16_t> { 0, 0, 0, 0 }));
 }
 
-// A 16-bit mono tone of `seconds` as a .wav file.
-void writeTone(const std::string& path, double seconds = 0.05)
-{
-    const uint32_t rate = 44100;
-    const auto samples = static_cast<uint32_t>(rate * seconds);
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + samples * 2);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 880 / rate))));
-}
-
 // SDL's dummy driver stands for the sound card: it takes the samples at the
 // pace of a real one, on an audio thread of its own. Time as the audio layer
 // sees it is a virtual clock; the sounds themselves run in real time.
@@ -180,7 +157,7 @@ protected:
         kit::Log::setSink([this](const std::string& line) { m_log.push_back(line); });
         m_folder = std::filesystem::temp_directory_path() / ("quillix-audio-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_folder);
-        writeTone(file("tone.wav"));
+        writeTone(file("tone.wav"), 0.05, 880);
     }
     void TearDown() override
     {
@@ -264,7 +241,7 @@ TEST_F(Audio, ClosesTheDeviceAndItsThreadOnceTheEffectsAreOverAndOpensItForTheNe
 
 TEST_F(Audio, AnEffectStillSoundingKeepsTheDeviceOpen)
 {
-    writeTone(file("long.wav"), 2);
+    writeTone(file("long.wav"), 2, 880);
     backend::SdlAudio audio(clock, 0);
     audio.play(file("long.wav"));
     // Its two seconds are over on the clock, but the device is still playing it.
@@ -312,7 +289,7 @@ TEST_F(Audio, AMissingFileIsReportedOnceAndTriedAgainAtItsNextPlay)
     EXPECT_EQ(audio.playing(), 0);
     EXPECT_EQ(logLinesMentioning("late.wav"), 1);
 
-    writeTone(file("late.wav"));
+    writeTone(file("late.wav"), 0.05, 880);
     audio.play(file("late.wav"));
     EXPECT_EQ(audio.playing(), 1);
     EXPECT_EQ(logLinesMentioning("late.wav"), 1);
