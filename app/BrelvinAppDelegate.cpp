@@ -3,6 +3,7 @@
 #include "ApplicationStorage.h"
 #include "MainViewController.h"
 #include "kit/Log.h"
+#include "kit/OutletTable.h"
 #include "kit/View.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
@@ -30,20 +31,12 @@ void BrelvinAppDelegate::setMainViewController(std::shared_ptr<MainViewControlle
 
 bool BrelvinAppDelegate::setOutlet(std::string_view name, const std::shared_ptr<kit::Object>& value)
 {
-    if (name == "window") {
-        auto window = std::dynamic_pointer_cast<kit::Window>(value);
-        if (!window && value)
-            return false;
-        setWindow(std::move(window));
-        return true;
-    }
-    if (name == "mainViewController") {
-        auto controller = std::dynamic_pointer_cast<MainViewController>(value);
-        if (!controller && value)
-            return false;
-        setMainViewController(std::move(controller));
-        return true;
-    }
+    static constexpr kit::NamedOutlet<BrelvinAppDelegate> outlets[] = {
+        kit::outlet<&BrelvinAppDelegate::setWindow>("window"),
+        kit::outlet<&BrelvinAppDelegate::setMainViewController>("mainViewController"),
+    };
+    if (auto connected = kit::connectOutlet(outlets, *this, name, value))
+        return *connected;
     return kit::ApplicationDelegate::setOutlet(name, value);
 }
 

@@ -77,7 +77,7 @@ void FlipsideViewController::toggleLightbox()
     std::weak_ptr<kit::Object> weak = weakSelf();
     // The flag follows the state the fade reached, and only once it is over.
     kit::animate(
-        fadeDuration, 0, 0, [overlay, target] { overlay->setAlpha(target); },
+        fadeDuration, 0, {}, [overlay, target] { overlay->setAlpha(target); },
         [weak](bool) {
             auto self = weak.lock();
             if (!self)

@@ -7,13 +7,6 @@
 #include "kit/Timer.h"
 #include "kit/View.h"
 
-namespace {
-
-// Lay out subviews while animating; the curve is the default ease in, ease out.
-constexpr int layoutSubviews = 1;
-
-}
-
 void FlipsideViewController::newGame()
 {
     int32_t steps = settings()->steps();
@@ -61,7 +54,7 @@ void FlipsideViewController::switchGames()
     std::weak_ptr<kit::Object> weak = weakSelf();
     kit::View* grid = m_gridView.get();
     kit::animate(
-        0.3, 0.3, layoutSubviews,
+        0.3, 0.3, {},
         [grid] {
             grid->setAlpha(0);
             grid->setTransform(grid->transform().translatedBy(-grid->bounds().width(), 0));
@@ -106,7 +99,7 @@ void FlipsideViewController::roundDidSlideOut()
     grid->setFrame(kit::Rect(m_interfaceView->frame().width(), frame.y(), frame.width(), frame.height()));
     grid->setAlpha(0);
     float d = 0.5f * m_interfaceView->frame().width() - 0.5f * grid->frame().width() - grid->frame().x();
-    kit::animate(0.3, 0, layoutSubviews, [grid, d] {
+    kit::animate(0.3, 0, {}, [grid, d] {
         grid->setAlpha(1);
         grid->setTransform(grid->transform().translatedBy(d, 0));
     });
@@ -119,7 +112,7 @@ void FlipsideViewController::slideInGameOverView()
     kit::View* panel = m_gameOverView.get();
     float width = view()->frame().width();
     kit::animate(
-        0.3, 0, layoutSubviews,
+        0.3, 0, {},
         [panel, width] {
             panel->setAlpha(1);
             panel->setTransform(panel->transform().translatedBy(-width, 0));
@@ -131,7 +124,7 @@ void FlipsideViewController::slideInGameOverView()
             kit::View* background = shown->viewWithTag(1);
             if (!background)
                 return;
-            kit::animate(1.0, 0.5, layoutSubviews, [background] { background->setAlpha(1); });
+            kit::animate(1.0, 0.5, {}, [background] { background->setAlpha(1); });
         });
 }
 
@@ -159,7 +152,7 @@ void FlipsideViewController::completelyEndGame(bool finished)
             m_mainDelegate->saveHighScore(m_totalScore);
         if (m_interfaceView) {
             kit::View* playing = m_interfaceView.get();
-            kit::animate(0.5, 0.3, layoutSubviews, [playing] { playing->setAlpha(0); });
+            kit::animate(0.5, 0.3, {}, [playing] { playing->setAlpha(0); });
         }
         return;
     }

@@ -4,9 +4,11 @@
 #include "BrelvinAppDelegate.h"
 #include "GameRules.h"
 #include "GraphView.h"
+#include "kit/ActionTable.h"
 #include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/OutletTable.h"
 #include "kit/Timer.h"
 #include "kit/View.h"
 
@@ -23,37 +25,21 @@ std::weak_ptr<kit::Button> FlipsideViewController::s_lastClicked;
 
 namespace {
 
-using Handler = void (*)(FlipsideViewController&, kit::Object*);
-
-struct NamedAction {
-    std::string_view name;
-    Handler handler;
-};
-
-kit::Button* asButton(kit::Object* sender) { return dynamic_cast<kit::Button*>(sender); }
+using Screen = FlipsideViewController;
 
 // The screen's one action table: the interface description, the grid's
 // cells and the game-over panel all connect through it by name.
-constexpr NamedAction actionTable[] = {
-    { "done", [](FlipsideViewController& s, kit::Object* sender) { s.done(sender); } },
-    { "showMenu", [](FlipsideViewController& s, kit::Object*) { s.showMenu(); } },
-    { "buttonPressed", [](FlipsideViewController& s, kit::Object* sender) { s.buttonPressed(asButton(sender)); } },
-    { "powerUpPressed", [](FlipsideViewController& s, kit::Object* sender) { s.powerUpPressed(asButton(sender)); } },
-    { "mainMenu", [](FlipsideViewController& s, kit::Object*) { s.mainMenu(); } },
-    { "openGameNetwork", [](FlipsideViewController& s, kit::Object*) { s.openGameNetwork(); } },
-    { "showHowTo", [](FlipsideViewController& s, kit::Object*) { s.showHowTo(); } },
-    { "toggleSound", [](FlipsideViewController& s, kit::Object*) { s.toggleSound(); } },
-    { "unpauseGame", [](FlipsideViewController& s, kit::Object*) { s.unpauseGame(); } },
+constexpr kit::NamedAction<Screen> actionTable[] = {
+    kit::action<&Screen::done>("done"),
+    kit::action<&Screen::showMenu>("showMenu"),
+    kit::action<&Screen::buttonPressed>("buttonPressed"),
+    kit::action<&Screen::powerUpPressed>("powerUpPressed"),
+    kit::action<&Screen::mainMenu>("mainMenu"),
+    kit::action<&Screen::openGameNetwork>("openGameNetwork"),
+    kit::action<&Screen::showHowTo>("showHowTo"),
+    kit::action<&Screen::toggleSound>("toggleSound"),
+    kit::action<&Screen::unpauseGame>("unpauseGame"),
 };
-
-template<typename T> bool connect(std::shared_ptr<T>& field, const std::shared_ptr<kit::Object>& value)
-{
-    auto typed = std::dynamic_pointer_cast<T>(value);
-    if (!typed)
-        return false;
-    field = std::move(typed);
-    return true;
-}
 
 }
 
@@ -110,44 +96,29 @@ void FlipsideViewController::setLastClicked(kit::Button* button)
 
 bool FlipsideViewController::setOutlet(std::string_view name, const std::shared_ptr<kit::Object>& value)
 {
-    if (name == "interfaceView")
-        return connect(m_interfaceView, value);
-    if (name == "scoreLbl")
-        return connect(m_scoreLbl, value);
-    if (name == "roundLbl")
-        return connect(m_roundLbl, value);
-    if (name == "timeLbl")
-        return connect(m_timeLbl, value);
-    if (name == "multiplierLbl")
-        return connect(m_multiplierLbl, value);
-    if (name == "numberOneLbl")
-        return connect(m_numberOneLbl, value);
-    if (name == "numberTwoLbl")
-        return connect(m_numberTwoLbl, value);
-    if (name == "mathTypeLbl")
-        return connect(m_mathTypeLbl, value);
-    if (name == "equalsLbl")
-        return connect(m_equalsLbl, value);
-    if (name == "numberOne")
-        return connect(m_numberOne, value);
-    if (name == "numberTwo")
-        return connect(m_numberTwo, value);
+    static constexpr kit::NamedOutlet<FlipsideViewController> outlets[] = {
+        kit::outlet<&FlipsideViewController::m_interfaceView>("interfaceView"),
+        kit::outlet<&FlipsideViewController::m_scoreLbl>("scoreLbl"),
+        kit::outlet<&FlipsideViewController::m_roundLbl>("roundLbl"),
+        kit::outlet<&FlipsideViewController::m_timeLbl>("timeLbl"),
+        kit::outlet<&FlipsideViewController::m_multiplierLbl>("multiplierLbl"),
+        kit::outlet<&FlipsideViewController::m_numberOneLbl>("numberOneLbl"),
+        kit::outlet<&FlipsideViewController::m_numberTwoLbl>("numberTwoLbl"),
+        kit::outlet<&FlipsideViewController::m_mathTypeLbl>("mathTypeLbl"),
+        kit::outlet<&FlipsideViewController::m_equalsLbl>("equalsLbl"),
+        kit::outlet<&FlipsideViewController::m_numberOne>("numberOne"),
+        kit::outlet<&FlipsideViewController::m_numberTwo>("numberTwo"),
+    };
+    if (auto connected = kit::connectOutlet(outlets, *this, name, value))
+        return *connected;
     return kit::ViewController::setOutlet(name, value);
 }
 
 kit::Action FlipsideViewController::actionNamed(std::string_view name)
 {
-    for (const auto& entry : actionTable) {
-        if (entry.name != name)
-            continue;
-        Handler handler = entry.handler;
-        return [weak = weakSelf(), handler](kit::Object* sender) {
-            // Held for the whole action: leaving the game dismisses the screen.
-            auto self = weak.lock();
-            if (self)
-                handler(static_cast<FlipsideViewController&>(*self), sender);
-        };
-    }
+    // Held for the whole action: leaving the game dismisses the screen.
+    if (auto action = kit::actionFrom(actionTable, *this, name))
+        return action;
     return kit::ViewController::actionNamed(name);
 }
 

@@ -1,8 +1,10 @@
 #include "HowToPlayViewController.h"
 
+#include "kit/ActionTable.h"
 #include "kit/GraphicsContext.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
+#include "kit/OutletTable.h"
 #include "kit/ScrollView.h"
 
 #include <cairo.h>
@@ -58,25 +60,21 @@ HowToPlayViewController::~HowToPlayViewController() { m_scrollView.reset(); }
 
 bool HowToPlayViewController::setOutlet(std::string_view name, const std::shared_ptr<kit::Object>& value)
 {
-    if (name == "scrollView") {
-        auto scrollView = std::dynamic_pointer_cast<kit::ScrollView>(value);
-        if (!scrollView && value)
-            return false;
-        setScrollView(std::move(scrollView));
-        return true;
-    }
+    static constexpr kit::NamedOutlet<HowToPlayViewController> outlets[] = {
+        kit::outlet<&HowToPlayViewController::setScrollView>("scrollView"),
+    };
+    if (auto connected = kit::connectOutlet(outlets, *this, name, value))
+        return *connected;
     return kit::ViewController::setOutlet(name, value);
 }
 
 kit::Action HowToPlayViewController::actionNamed(std::string_view name)
 {
-    if (name == "done:") {
-        std::weak_ptr<kit::Object> weak = weakSelf();
-        return [weak](kit::Object* sender) {
-            if (auto self = weak.lock())
-                static_cast<HowToPlayViewController&>(*self).done(sender);
-        };
-    }
+    static constexpr kit::NamedAction<HowToPlayViewController> actions[] = {
+        kit::action<&HowToPlayViewController::done>("done:"),
+    };
+    if (auto action = kit::actionFrom(actions, *this, name))
+        return action;
     return kit::ViewController::actionNamed(name);
 }
 

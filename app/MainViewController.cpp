@@ -6,11 +6,13 @@
 #include "FlipsideViewController.h"
 #include "HowToPlayViewController.h"
 #include "Sound.h"
+#include "kit/ActionTable.h"
 #include "kit/Animation.h"
 #include "kit/Button.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Log.h"
+#include "kit/OutletTable.h"
 #include "kit/View.h"
 
 #include <cctype>
@@ -21,7 +23,6 @@ namespace {
 
 constexpr float pageWidth = 320;
 constexpr double slideDuration = 0.5;
-constexpr int layoutSubviewsOption = 1;
 // The size the button art is drawn at, used only when the image is missing so
 // that the menu stays usable.
 constexpr kit::Size designedButtonSize { 187, 40 };
@@ -71,48 +72,31 @@ std::vector<MainViewController::ButtonPlacement> MainViewController::buttonLayou
 
 bool MainViewController::setOutlet(std::string_view name, const std::shared_ptr<kit::Object>& value)
 {
-    if (name == "numbers") {
-        auto numbers = std::dynamic_pointer_cast<kit::ImageView>(value);
-        if (!numbers && value)
-            return false;
-        setNumbers(std::move(numbers));
-        return true;
-    }
-    // The view the main window's description gives the menu; it becomes the
-    // menu's view when the view is first asked for, so that loading it runs
-    // viewDidLoad as for any other screen.
-    if (name == "menuView") {
-        auto view = std::dynamic_pointer_cast<kit::View>(value);
-        if (!view && value)
-            return false;
-        m_describedView = std::move(view);
-        return true;
-    }
+    // "menuView" is the view the main window's description gives the menu; it
+    // becomes the menu's view when the view is first asked for, so that
+    // loading it runs viewDidLoad as for any other screen.
+    static constexpr kit::NamedOutlet<MainViewController> outlets[] = {
+        kit::outlet<&MainViewController::setNumbers>("numbers"),
+        kit::outlet<&MainViewController::m_describedView>("menuView"),
+    };
+    if (auto connected = kit::connectOutlet(outlets, *this, name, value))
+        return *connected;
     return kit::ViewController::setOutlet(name, value);
 }
 
 kit::Action MainViewController::actionNamed(std::string_view name)
 {
-    using Operation = void (*)(MainViewController&, kit::Object*);
-    static const std::pair<std::string_view, Operation> table[] = {
-        { "newGame", [](MainViewController& menu, kit::Object*) { menu.newGame(); } },
-        { "showHowTo", [](MainViewController& menu, kit::Object*) { menu.showHowTo(); } },
-        { "highScores", [](MainViewController& menu, kit::Object*) { menu.highScores(); } },
-        { "showInfo:", [](MainViewController& menu, kit::Object* sender) { menu.showInfo(sender); } },
-        { "back", [](MainViewController& menu, kit::Object*) { menu.back(); } },
+    // The menu may be gone by the time a button fires (it never is while
+    // the program runs, but a button must not call into a dead screen).
+    static constexpr kit::NamedAction<MainViewController> actions[] = {
+        kit::action<&MainViewController::newGame>("newGame"),
+        kit::action<&MainViewController::showHowTo>("showHowTo"),
+        kit::action<&MainViewController::highScores>("highScores"),
+        kit::action<&MainViewController::showInfo>("showInfo:"),
+        kit::action<&MainViewController::back>("back"),
     };
-    for (const auto& entry : table) {
-        if (entry.first != name)
-            continue;
-        Operation operation = entry.second;
-        // The menu may be gone by the time a button fires (it never is while
-        // the program runs, but a button must not call into a dead screen).
-        std::weak_ptr<kit::Object> weak = weakSelf();
-        return [weak, operation](kit::Object* sender) {
-            if (auto self = weak.lock())
-                operation(static_cast<MainViewController&>(*self), sender);
-        };
-    }
+    if (auto action = kit::actionFrom(actions, *this, name))
+        return action;
     return kit::ViewController::actionNamed(name);
 }
 
@@ -166,8 +150,7 @@ void MainViewController::slideHolder(float dx)
         return;
     // Relative to where the holder stands, not to a fixed page.
     kit::animate(
-        slideDuration, 0, layoutSubviewsOption, [&] { holder->setFrame(holder->frame().offsetBy(dx, 0)); },
-        [](bool) {});
+        slideDuration, 0, {}, [&] { holder->setFrame(holder->frame().offsetBy(dx, 0)); }, [](bool) {});
 }
 
 void MainViewController::newGame()

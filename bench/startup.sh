@@ -57,7 +57,7 @@ trap cleanup EXIT
 # A timeout or ^C still takes the X server down with the script.
 trap "exit 1" INT TERM
 
-cc -O2 -o "$tmp/first_frame" "$root/bench/tools/first_frame.c" -lX11
+cc -O2 -I"$root/tools" -o "$tmp/first_frame" "$root/bench/tools/first_frame.c" "$root/tools/x11_window.c" -lX11
 
 Xvfb -displayfd 3 -screen 0 1024x1200x24 -br -nolisten tcp 3>"$tmp/display" 2>/dev/null &
 xvfb_pid=$!

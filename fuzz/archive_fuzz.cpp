@@ -1,5 +1,5 @@
 // libFuzzer target for the keyed-archive reader and the data file on top of
-// it. Built and run by scripts/fuzz.sh.
+// it. The CMake target archive_fuzz (QUILLIX_FUZZ); scripts/fuzz.sh builds and runs it.
 #include "app/GameSettings.h"
 #include "kit/KeyedArchive.h"
 #include "kit/Log.h"

@@ -80,25 +80,26 @@ PropertyAnimation::Value interpolate(
 
 }
 
-float animationCurve(int options, float t)
+float animationCurve(AnimationCurve curve, float t)
 {
     if (!(t > 0))
         return 0;
     if (t >= 1)
         return 1;
-    switch ((options >> 16) & 0xf) {
-    case 1:
+    switch (curve) {
+    case AnimationCurve::EaseIn:
         return cubicBezier(0.42f, 0, 1, 1, t);
-    case 2:
+    case AnimationCurve::EaseOut:
         return cubicBezier(0, 0, 0.58f, 1, t);
-    case 3:
+    case AnimationCurve::Linear:
         return t;
-    default:
-        return cubicBezier(0.42f, 0, 0.58f, 1, t);
+    case AnimationCurve::EaseInOut:
+        break;
     }
+    return cubicBezier(0.42f, 0, 0.58f, 1, t);
 }
 
-float easeInEaseOut(float t) { return animationCurve(AnimationOptionCurveEaseInOut, t); }
+float easeInEaseOut(float t) { return animationCurve(AnimationCurve::EaseInOut, t); }
 
 bool isRecordingAnimation() { return currentTransaction != nullptr; }
 
@@ -118,7 +119,7 @@ bool recordAnimatedChange(View& view, PropertyAnimation::Property property)
     return true;
 }
 
-void animate(double duration, double delay, int options, const std::function<void()>& changes,
+void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
     std::function<void(bool finished)> completion)
 {
     Transaction transaction;
@@ -159,7 +160,7 @@ void AnimationGroup::oneDone(bool finishedNormally)
 }
 
 PropertyAnimation::PropertyAnimation(std::weak_ptr<View> view, Property property, Value from, Value to, double start,
-    double duration, std::shared_ptr<AnimationGroup> group, int options)
+    double duration, std::shared_ptr<AnimationGroup> group, AnimationOptions options)
     : m_view(std::move(view))
     , m_property(property)
     , m_from(from)
@@ -184,6 +185,14 @@ PropertyAnimation::~PropertyAnimation()
 }
 
 View* PropertyAnimation::view() const { return m_view.lock().get(); }
+
+bool PropertyAnimation::animates(const View* view) const { return this->view() == view; }
+
+bool PropertyAnimation::isInTree(const View* root) const
+{
+    View* animated = view();
+    return animated && (animated == root || animated->isDescendantOf(root));
+}
 
 PropertyAnimation::Value PropertyAnimation::modelValue(const View& view, Property property)
 {
@@ -278,7 +287,7 @@ bool PropertyAnimation::step(double now)
         finish(true);
         return true;
     }
-    apply(interpolate(m_from, m_to, m_property, animationCurve(m_options, t)));
+    apply(interpolate(m_from, m_to, m_property, animationCurve(m_options.curve, t)));
     return false;
 }
 

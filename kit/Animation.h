@@ -10,13 +10,20 @@ namespace kit {
 
 class View;
 
-// Options for animate(), combined with |. The default curve is ease-in-ease-out.
-enum AnimationOption : int {
-    AnimationOptionAllowUserInteraction = 1 << 1,
-    AnimationOptionCurveEaseInOut = 0 << 16,
-    AnimationOptionCurveEaseIn = 1 << 16,
-    AnimationOptionCurveEaseOut = 2 << 16,
-    AnimationOptionCurveLinear = 3 << 16,
+// The timing curve of an animation.
+enum class AnimationCurve {
+    EaseInOut,
+    EaseIn,
+    EaseOut,
+    Linear
+};
+
+// How animate() runs its animations; each field is one the toolkit honours,
+// `{}` is ease-in-ease-out with touches blocked.
+struct AnimationOptions {
+    AnimationCurve curve { AnimationCurve::EaseInOut };
+    // The animated views take touches while they move.
+    bool allowUserInteraction { false };
 };
 
 // Block animation, as the game uses it. Properties changed inside `changes`
@@ -26,18 +33,18 @@ enum AnimationOption : int {
 // delay to delay + duration. The completion runs once, on the main loop,
 // after the last animation of this block is over (with true), or at once
 // after `changes` when nothing changed. While a view animates, it and its
-// subviews take no touches (unless AnimationOptionAllowUserInteraction).
+// subviews take no touches (unless options.allowUserInteraction).
 // The completion gets false when an animation was cut short: its view was
 // removed from its superview or destroyed, the property was set again
 // without animation, or a newer animation of the same property took over.
 // During the delay the drawn value holds its start value.
-void animate(double duration, double delay, int options, const std::function<void()>& changes,
+void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
     std::function<void(bool finished)> completion = {});
 
 // Ease-in-ease-out on normalised time, clamped to 0..1.
 float easeInEaseOut(float t);
-// The curve an options value picks, applied to normalised time (clamped).
-float animationCurve(int options, float t);
+// A curve applied to normalised time (clamped).
+float animationCurve(AnimationCurve curve, float t);
 
 // One animated property of one view over normalised time. The start value is
 // captured when the animation is created; step() clamps and applies the curve.
@@ -59,7 +66,7 @@ public:
     };
 
     PropertyAnimation(std::weak_ptr<View> view, Property property, Value from, Value to, double start, double duration,
-        std::shared_ptr<struct AnimationGroup> group, int options = 0);
+        std::shared_ptr<struct AnimationGroup> group, AnimationOptions options = {});
     ~PropertyAnimation();
     PropertyAnimation(const PropertyAnimation&) = delete;
     PropertyAnimation& operator=(const PropertyAnimation&) = delete;
@@ -74,10 +81,13 @@ public:
     void supersede();
     bool isDone() const { return m_done; }
     View* view() const;
+    // Whether it animates `view`, or a view in the tree under `root`.
+    bool animates(const View* view) const;
+    bool isInTree(const View* root) const;
     Property property() const { return m_property; }
     double startTime() const { return m_start; }
     double endTime() const { return m_start + m_duration; }
-    bool blocksTouches() const { return !(m_options & AnimationOptionAllowUserInteraction); }
+    bool blocksTouches() const { return !m_options.allowUserInteraction; }
 
     // The value a view shows for a property: its model or its drawn one.
     static Value modelValue(const View& view, Property property);
@@ -91,7 +101,7 @@ private:
     double m_start { 0 };
     double m_duration { 0 };
     std::shared_ptr<struct AnimationGroup> m_group;
-    int m_options { 0 };
+    AnimationOptions m_options;
     bool m_done { false };
 
     void finish(bool finishedNormally);

@@ -1,32 +1,85 @@
 #include "Application.h"
 
+#include "Image.h"
 #include "InterfaceLoader.h"
 #include "Log.h"
+#include "OutletTable.h"
 #include "Platform.h"
-#include "RunLoop.h"
+#include "Renderer.h"
+#include "Window.h"
 
 namespace kit {
 
-namespace {
-// The main interface description's owner: its "delegate" outlet is the
-// application's delegate.
-class ApplicationOwner final : public Object {
-public:
-    bool setOutlet(std::string_view name, const std::shared_ptr<Object>& value) override
-    {
-        if (name != "delegate")
-            return false;
-        m_delegate = std::dynamic_pointer_cast<ApplicationDelegate>(value);
-        return m_delegate != nullptr;
-    }
-    std::shared_ptr<ApplicationDelegate> m_delegate;
-};
+bool MainInterfaceOwner::setOutlet(std::string_view name, const std::shared_ptr<Object>& value)
+{
+    static constexpr NamedOutlet<MainInterfaceOwner> outlets[] = {
+        outlet<&MainInterfaceOwner::m_delegate>("delegate"),
+    };
+    return connectOutlet(outlets, *this, name, value).value_or(false);
 }
 
 Application& Application::shared()
 {
     static Application application;
     return application;
+}
+
+Application::Application() { RunLoop::main().setClient(this); }
+
+Application::~Application()
+{
+    if (RunLoop::main().client() == this)
+        RunLoop::main().setClient(nullptr);
+}
+
+void Application::handleEvent(const Event& event)
+{
+    switch (event.type) {
+    case Event::Type::TouchBegan:
+    case Event::Type::TouchMoved:
+    case Event::Type::TouchEnded:
+    case Event::Type::TouchCancelled:
+        if (m_keyWindow)
+            m_keyWindow->dispatchTouch(event);
+        break;
+    case Event::Type::Scroll:
+        if (m_keyWindow)
+            m_keyWindow->dispatchScroll(event.point, event.delta);
+        break;
+    case Event::Type::FocusLost:
+        focusLost();
+        break;
+    case Event::Type::FocusGained:
+        focusGained();
+        break;
+    case Event::Type::Hidden:
+        hide();
+        break;
+    case Event::Type::Shown:
+        show();
+        break;
+    case Event::Type::Quit:
+        terminate();
+        break;
+    case Event::Type::Redraw:
+        break;
+    }
+}
+
+void Application::drawFrame(cairo_surface_t* surface, float scale, float offsetX)
+{
+    if (m_keyWindow)
+        Renderer::render(*m_keyWindow, surface, scale, offsetX);
+}
+
+void Application::frameShown(bool stillAnimating)
+{
+    // Pictures that left the screen with this frame give their pixels up,
+    // and with no animation running the screen is about to stand still: the
+    // layers of translucent views can go until the next frame needs them.
+    Image::frameShown();
+    if (!stillAnimating)
+        Renderer::releaseLayers();
 }
 
 void Application::keepAlive(std::shared_ptr<Object> object)
@@ -42,13 +95,13 @@ bool Application::launch(Platform& platform, const std::string& mainInterface)
     m_background = false;
     m_terminated = false;
 
-    auto owner = std::make_shared<ApplicationOwner>();
+    auto owner = std::make_shared<MainInterfaceOwner>();
     auto result = InterfaceLoader::load(mainInterface, owner.get());
     if (!result.ok)
         return false;
     for (auto& object : result.topLevel)
         keepAlive(object);
-    std::shared_ptr<ApplicationDelegate> delegate = owner->m_delegate;
+    std::shared_ptr<ApplicationDelegate> delegate = owner->delegate();
     if (!delegate) {
         // Without an explicit outlet, the first delegate-like object is it.
         for (auto& object : result.topLevel) {
@@ -136,6 +189,7 @@ void Application::reset()
     auto objects = std::move(m_topLevelObjects);
     m_delegate = nullptr;
     m_topLevelObjects.clear();
+    m_keyWindow = nullptr;
     m_active = false;
     m_background = false;
     m_terminated = false;

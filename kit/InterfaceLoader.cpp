@@ -320,8 +320,10 @@ public:
                 return;
             }
         }
-        if (!object->setOutlet(outlet, value))
+        if (!object->setOutlet(outlet, value)) {
             Log::write("Interface description: no outlet \"" + outlet + "\" to connect");
+            m_result.unconnected.push_back("outlet " + outlet);
+        }
     }
 
 private:
@@ -421,6 +423,7 @@ InterfaceLoader::Result InterfaceLoader::loadFromString(
                 Action action = target->actionNamed(actionName);
                 if (!action) {
                     Log::format("Interface description %s: no action \"%s\"", name.c_str(), actionName.c_str());
+                    result.unconnected.push_back("action " + actionName);
                     continue;
                 }
                 // The button may outlive its target: after that the tap does nothing.

@@ -49,7 +49,8 @@ class View;
 //
 // A missing file, bad JSON, an unknown class or id, or a value of the wrong
 // type: one log line, ok false. An outlet or action the target does not
-// have: a log line, and the rest is connected.
+// have: a log line, the rest is connected, and the result lists it under
+// `unconnected` (a test loads every shipped description and wants none).
 class InterfaceLoader {
 public:
     using Factory = std::function<std::shared_ptr<Object>()>;
@@ -64,6 +65,9 @@ public:
         std::string problem;
         std::map<std::string, std::shared_ptr<Object>> objects; // by id
         std::vector<std::shared_ptr<Object>> topLevel;
+        // The outlets and actions no target took: "outlet scoreLbl",
+        // "action showMenu".
+        std::vector<std::string> unconnected;
     };
     // Whether a description that cannot be loaded is logged here or left to
     // the caller, who says it in a line of its own.

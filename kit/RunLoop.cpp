@@ -1,13 +1,8 @@
 #include "RunLoop.h"
 
 #include "Animation.h"
-#include "Application.h"
-#include "Image.h"
 #include "Platform.h"
-#include "Renderer.h"
 #include "Timer.h"
-#include "View.h"
-#include "Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,14 +31,14 @@ double RunLoop::now() const { return m_platform ? m_platform->clock().now() : 0;
 
 bool RunLoop::isSuspended() const
 {
-    return (m_platform && m_platform->isSuspended()) || Application::shared().isInBackground();
+    return (m_platform && m_platform->isSuspended()) || (m_client && m_client->isInBackground());
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer)
 {
-    if (!timer || timer->m_scheduled)
+    if (!timer || timer->isScheduled({}))
         return;
-    timer->m_scheduled = true;
+    timer->setScheduled({}, true);
     m_timers.push_back(timer);
 }
 
@@ -64,8 +59,7 @@ void RunLoop::cancelAnimations(const View* root)
     if (!root)
         return;
     for (auto& animation : m_animations) {
-        View* view = animation->view();
-        if (!animation->isDone() && view && (view == root || view->isDescendantOf(root)))
+        if (!animation->isDone() && animation->isInTree(root))
             animation->cancel();
     }
     std::erase_if(m_animations, [](const auto& animation) { return animation->isDone(); });
@@ -74,7 +68,7 @@ void RunLoop::cancelAnimations(const View* root)
 void RunLoop::endAnimations(const View* view, int property, bool snapToModel)
 {
     for (auto& animation : m_animations) {
-        if (animation->isDone() || animation->view() != view || static_cast<int>(animation->property()) != property)
+        if (animation->isDone() || !animation->animates(view) || static_cast<int>(animation->property()) != property)
             continue;
         if (snapToModel)
             animation->cancel();
@@ -103,7 +97,7 @@ void RunLoop::fireDueTimers(double now)
         size_t best = m_timers.size();
         for (size_t i = 0; i < m_timers.size(); ++i) {
             const auto& timer = m_timers[i];
-            if (timer->isDead() || timer->fireDate() > now)
+            if (timer->isDead({}) || timer->fireDate() > now)
                 continue;
             if (best == m_timers.size() || timer->fireDate() < m_timers[best]->fireDate())
                 best = i;
@@ -111,12 +105,12 @@ void RunLoop::fireDueTimers(double now)
         if (best == m_timers.size())
             break;
         auto timer = m_timers[best];
-        timer->fire(now);
+        timer->fire({}, now);
     }
     // Dead and stopped timers leave the list, so that it holds only what can
     // fire: a long game's stopped clocks and touch-circle steps cost nothing.
     // A stopped timer comes back when its fire date does (Timer::setFireDate).
-    auto leaves = [](const auto& timer) { return timer->isDead() || timer->isParked(); };
+    auto leaves = [](const auto& timer) { return timer->isDead({}) || timer->isParked({}); };
     if (std::none_of(m_timers.begin(), m_timers.end(), leaves))
         return;
     // A dropped timer's callback may own objects whose destructors reach
@@ -135,8 +129,8 @@ void RunLoop::fireDueTimers(double now)
     }
     m_timers.resize(kept);
     for (auto& timer : m_leaving) {
-        timer->m_scheduled = false;
-        if (timer->isDead())
+        timer->setScheduled({}, false);
+        if (timer->isDead({}))
             timer->invalidate();
     }
     m_leaving.clear();
@@ -199,12 +193,12 @@ double RunLoop::nextDeadline() const
     if (isSuspended())
         return deadline;
     for (const auto& timer : m_timers) {
-        if (!timer->isDead())
+        if (!timer->isDead({}))
             deadline = std::min(deadline, timer->fireDate());
     }
     if (!m_animations.empty())
         deadline = std::min(deadline, nextAnimationStep());
-    if (m_inRun && m_needsDisplay && m_keyWindow)
+    if (m_inRun && m_needsDisplay && hasFrameToDraw())
         deadline = std::min(deadline, m_lastFrameTime + animationFrameInterval());
     return deadline;
 }
@@ -219,7 +213,7 @@ void RunLoop::processTurn(bool render)
     }
     runPostedTasks();
     // At most one frame per display refresh, and only when something changed.
-    if (render && m_needsDisplay && m_keyWindow && m_platform
+    if (render && m_needsDisplay && m_platform && hasFrameToDraw()
         && time >= m_lastFrameTime + animationFrameInterval() - 0.001)
         renderFrame();
 }
@@ -228,57 +222,32 @@ void RunLoop::processUntilNow() { processTurn(true); }
 
 void RunLoop::dispatchEvent(const Event& event)
 {
+    if (m_client)
+        m_client->handleEvent(event);
     switch (event.type) {
-    case Event::Type::TouchBegan:
-    case Event::Type::TouchMoved:
-    case Event::Type::TouchEnded:
-    case Event::Type::TouchCancelled:
-        if (m_keyWindow)
-            m_keyWindow->dispatchTouch(event);
-        break;
-    case Event::Type::Scroll:
-        if (m_keyWindow)
-            m_keyWindow->dispatchScroll(event.point, event.delta);
-        break;
-    case Event::Type::FocusLost:
-        Application::shared().focusLost();
-        break;
-    case Event::Type::FocusGained:
-        Application::shared().focusGained();
-        break;
-    case Event::Type::Hidden:
-        Application::shared().hide();
-        break;
     case Event::Type::Shown:
-        Application::shared().show();
+    case Event::Type::Redraw:
         setNeedsDisplay();
         break;
     case Event::Type::Quit:
-        Application::shared().terminate();
         quit(m_exitCode);
         break;
-    case Event::Type::Redraw:
-        setNeedsDisplay();
+    default:
         break;
     }
 }
 
 void RunLoop::renderFrame()
 {
-    if (!m_platform || !m_keyWindow)
+    if (!m_platform || !hasFrameToDraw())
         return;
     cairo_surface_t* surface = m_platform->beginFrame();
     if (!surface)
         return;
     m_needsDisplay = false;
-    Renderer::render(*m_keyWindow, surface, m_platform->scale(), m_platform->shakeOffset());
+    m_client->drawFrame(surface, m_platform->scale(), m_platform->shakeOffset());
     m_platform->endFrame();
-    // Pictures that left the screen with this frame give their pixels up,
-    // and with no animation running the screen is about to stand still: the
-    // layers of translucent views can go until the next frame needs them.
-    Image::frameShown();
-    if (m_animations.empty())
-        Renderer::releaseLayers();
+    m_client->frameShown(!m_animations.empty());
     m_lastFrameTime = now();
 }
 
@@ -345,7 +314,7 @@ void RunLoop::reset()
         m_animations.clear();
         m_tasks.clear();
         for (auto& timer : timers) {
-            timer->m_scheduled = false;
+            timer->setScheduled({}, false);
             timer->invalidate();
         }
         timers.clear();
@@ -355,7 +324,6 @@ void RunLoop::reset()
             break;
     }
     m_runningTasks.clear();
-    m_keyWindow = nullptr;
     m_needsDisplay = true;
     m_quitting = false;
     m_exitCode = 0;

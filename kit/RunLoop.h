@@ -2,6 +2,7 @@
 
 #include "Event.h"
 
+#include <cairo.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,15 +12,37 @@ namespace kit {
 class Platform;
 class Timer;
 class View;
-class Window;
 class PropertyAnimation;
 
+// What the interface above the loop installs on it: the loop knows no window
+// or application, it hands them the platform's events and asks them for
+// frames.
+class RunLoopClient {
+public:
+    virtual ~RunLoopClient() = default;
+    // Touches, scrolls and lifecycle events, as the platform sent them.
+    virtual void handleEvent(const Event& event) = 0;
+    // In the background no timer fires and nothing animates.
+    virtual bool isInBackground() const = 0;
+    // Whether there is anything to draw (a key window).
+    virtual bool hasFrameToDraw() const = 0;
+    // Draws a frame into the platform's surface.
+    virtual void drawFrame(cairo_surface_t* surface, float scale, float offsetX) = 0;
+    // The frame is on screen; `stillAnimating` is false when the screen is
+    // about to stand still.
+    virtual void frameShown(bool stillAnimating) = 0;
+};
+
 // The main thread's loop: it owns the clock (through the platform), the
-// timers, the running animations and the event queue, and asks the window to
+// timers, the running animations and the event queue, and asks its client to
 // draw when something visible changed.
 class RunLoop {
 public:
     static RunLoop& main();
+
+    // Not owned; the client outlives the loop's use of it or clears itself.
+    void setClient(RunLoopClient* client) { m_client = client; }
+    RunLoopClient* client() const { return m_client; }
 
     void setPlatform(Platform* platform);
     Platform* platform() const { return m_platform; }
@@ -38,10 +61,6 @@ public:
     // Work to run on the next turn of the loop (after the current event).
     void post(std::function<void()> task);
 
-    // The key window receives touches and is drawn.
-    void setKeyWindow(Window* window) { m_keyWindow = window; }
-    Window* keyWindow() const { return m_keyWindow; }
-
     void setNeedsDisplay() { m_needsDisplay = true; }
     bool needsDisplay() const { return m_needsDisplay; }
 
@@ -57,7 +76,7 @@ public:
     void dispatchEvent(const Event& event);
     // The next moment something is due (timer, animation frame); infinity when idle.
     double nextDeadline() const;
-    // Draws the key window into the platform's frame now.
+    // Has the client draw into the platform's frame now.
     void renderFrame();
 
     // Headless: with a virtual clock, walk time forward to t firing every
@@ -82,9 +101,10 @@ private:
     void stepAnimations(double now);
     void runPostedTasks();
     double nextAnimationStep() const;
+    bool hasFrameToDraw() const { return m_client && m_client->hasFrameToDraw(); }
 
     Platform* m_platform { nullptr };
-    Window* m_keyWindow { nullptr };
+    RunLoopClient* m_client { nullptr };
     // Only timers that can fire: valid, with a target alive (or none) and a
     // fire date short of the distant future.
     std::vector<std::shared_ptr<Timer>> m_timers;

@@ -17,12 +17,12 @@ bool isEmptyWeak(const std::weak_ptr<void>& target)
 std::shared_ptr<Timer> Timer::scheduled(
     double interval, bool repeats, std::weak_ptr<void> target, std::function<void()> callback)
 {
-    auto timer = std::make_shared<Timer>(interval, repeats, std::move(target), std::move(callback));
+    auto timer = std::make_shared<Timer>(Badge<Timer> {}, interval, repeats, std::move(target), std::move(callback));
     RunLoop::main().addTimer(timer);
     return timer;
 }
 
-Timer::Timer(double interval, bool repeats, std::weak_ptr<void> target, std::function<void()> callback)
+Timer::Timer(Badge<Timer>, double interval, bool repeats, std::weak_ptr<void> target, std::function<void()> callback)
     : m_interval(std::isfinite(interval) && interval > minimumInterval() ? interval : minimumInterval())
     , m_repeats(repeats)
     , m_hasTarget(!isEmptyWeak(target))
@@ -55,7 +55,7 @@ void Timer::invalidate()
     m_target.reset();
 }
 
-void Timer::fire(double now)
+void Timer::fire(Badge<RunLoop>, double now)
 {
     if (!m_valid)
         return;

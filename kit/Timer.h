@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Badge.h"
+
 #include <functional>
 #include <limits>
 #include <memory>
@@ -31,32 +33,38 @@ public:
     bool isValid() const { return m_valid; }
     void invalidate();
 
-    // Run-loop internals.
-    Timer(double interval, bool repeats, std::weak_ptr<void> target, std::function<void()> callback);
-    // Runs the callback (while the target lives); a repeating timer first
-    // moves to its next slot after `now`, however late it is.
-    void fire(double now);
-    // Invalid, or its target is gone: the run loop drops it.
-    bool isDead() const { return !m_valid || (m_hasTarget && m_target.expired()); }
-    // Stopped: its fire date is the distant future.
-    bool isParked() const { return m_fireDate == distantFuture(); }
     // Shortest interval; smaller ones (and zero) are raised to it so that a
     // timer can never fire twice at the same moment.
     static constexpr double minimumInterval() { return 0.0001; }
 
-private:
-    friend class RunLoop;
+    // What only the run loop calls.
+    // Runs the callback (while the target lives); a repeating timer first
+    // moves to its next slot after `now`, however late it is.
+    void fire(Badge<RunLoop>, double now);
+    // Invalid, or its target is gone: the run loop drops it.
+    bool isDead(Badge<RunLoop>) const { return isDead(); }
+    // Stopped (its fire date is the distant future): the loop lets go of it.
+    bool isParked(Badge<RunLoop>) const { return isParked(); }
+    // In the run loop's list of timers that can fire.
+    bool isScheduled(Badge<RunLoop>) const { return m_scheduled; }
+    void setScheduled(Badge<RunLoop>, bool scheduled) { m_scheduled = scheduled; }
 
+    // Made by scheduled() only.
+    Timer(Badge<Timer>, double interval, bool repeats, std::weak_ptr<void> target, std::function<void()> callback);
+
+private:
     double m_interval { 0 };
     bool m_repeats { false };
     double m_fireDate { 0 };
     bool m_valid { true };
     bool m_hasTarget { false };
     bool m_firing { false };
-    // In the run loop's list of timers that can fire.
     bool m_scheduled { false };
     std::weak_ptr<void> m_target;
     std::function<void()> m_callback;
+
+    bool isDead() const { return !m_valid || (m_hasTarget && m_target.expired()); }
+    bool isParked() const { return m_fireDate == distantFuture(); }
 };
 
 }

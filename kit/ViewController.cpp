@@ -1,9 +1,9 @@
 #include "ViewController.h"
 
 #include "Animation.h"
+#include "Application.h"
 #include "InterfaceLoader.h"
 #include "Log.h"
-#include "RunLoop.h"
 #include "Screen.h"
 #include "View.h"
 #include "Window.h"
@@ -52,7 +52,7 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
     // A screen turned away from the viewer darkens: the black window shows
     // through it as it folds.
     animate(
-        half, 0, AnimationOptionCurveEaseIn,
+        half, 0, { .curve = AnimationCurve::EaseIn },
         [&] {
             from->setTransform(fromTransform.scaledBy(folded, 1));
             from->setAlpha(fromAlpha * turnedAwayShade);
@@ -72,7 +72,7 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
             to->setAlpha(toAlpha * turnedAwayShade);
             container->insertSubview(to, std::min(index, container->subviews().size()));
             animate(
-                half, 0, AnimationOptionCurveEaseOut,
+                half, 0, { .curve = AnimationCurve::EaseOut },
                 [&] {
                     to->setTransform(toTransform);
                     to->setAlpha(toAlpha);
@@ -177,7 +177,7 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
 
     std::shared_ptr<View> from = viewShared();
     std::shared_ptr<View> to = controller->viewShared();
-    View* container = from->superview() ? from->superview() : RunLoop::main().keyWindow();
+    View* container = from->superview() ? from->superview() : Application::shared().keyWindow();
     m_transitioning = true;
     swapViews(from, to, container, animated, [weakSelf] {
         if (auto self = weakSelf.lock())
@@ -213,7 +213,7 @@ void ViewController::dismissModalViewController(bool animated)
         top = top->m_presented.get();
     std::shared_ptr<View> from = top->m_view;
     std::shared_ptr<View> to = viewShared();
-    View* container = from && from->superview() ? from->superview() : RunLoop::main().keyWindow();
+    View* container = from && from->superview() ? from->superview() : Application::shared().keyWindow();
     m_transitioning = true;
     swapViews(from, to, container, animated, [weakSelf, presented]() mutable {
         if (presented->m_presenter)

@@ -1,7 +1,7 @@
 #include "Window.h"
 
+#include "Application.h"
 #include "Event.h"
-#include "RunLoop.h"
 #include "Screen.h"
 
 namespace kit {
@@ -20,18 +20,18 @@ Window::Window(const Rect& frame)
 
 Window::~Window()
 {
-    if (RunLoop::main().keyWindow() == this)
-        RunLoop::main().setKeyWindow(nullptr);
+    if (Application::shared().keyWindow() == this)
+        Application::shared().setKeyWindow(nullptr);
 }
 
 void Window::makeKeyAndVisible()
 {
-    RunLoop::main().setKeyWindow(this);
+    Application::shared().setKeyWindow(this);
     setHidden(false);
     setNeedsDisplay();
 }
 
-bool Window::isKeyWindow() const { return RunLoop::main().keyWindow() == this; }
+bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
 
 void Window::dispatchTouch(const Event& event)
 {

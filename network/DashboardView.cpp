@@ -349,7 +349,7 @@ float DashboardView::addAwards(kit::View& parent, float y)
 void DashboardView::present()
 {
     setAlpha(0);
-    kit::animate(fadeInSeconds, 0, 0, [this] { setAlpha(1); });
+    kit::animate(fadeInSeconds, 0, {}, [this] { setAlpha(1); });
 }
 
 void DashboardView::close()
@@ -360,7 +360,7 @@ void DashboardView::close()
     // The completion holds the view until the fade is over.
     auto self = std::static_pointer_cast<DashboardView>(sharedFromThis());
     kit::animate(
-        fadeOutSeconds, 0, 0, [this] { setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
+        fadeOutSeconds, 0, {}, [this] { setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
 }
 
 kit::View* DashboardView::hitTest(kit::Point pointInSelf)

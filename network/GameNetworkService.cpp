@@ -3,6 +3,7 @@
 #include "DashboardView.h"
 #include "GameNetworkCredentials.h"
 #include "NoticeBanner.h"
+#include "kit/Application.h"
 #include "kit/Log.h"
 #include "kit/Paths.h"
 #include "kit/RunLoop.h"
@@ -168,7 +169,7 @@ void GameNetworkService::didEnterBackground()
 void GameNetworkService::presentDashboard()
 {
     report("presentDashboard");
-    auto* window = kit::RunLoop::main().keyWindow();
+    auto* window = kit::Application::shared().keyWindow();
     if (!window) {
         if (!m_reportedNoWindow)
             kit::Log::write("Game network: there is no window to show the dashboard in");
@@ -345,7 +346,7 @@ void GameNetworkService::queueNotice(Notice notice)
 void GameNetworkService::showNextNotice()
 {
     m_notice.reset();
-    auto* window = kit::RunLoop::main().keyWindow();
+    auto* window = kit::Application::shared().keyWindow();
     if (!window || m_notices.empty()) {
         // Nowhere to show them: a notice is of the moment, not kept for later.
         m_notices.clear();

@@ -84,7 +84,7 @@ void NoticeBanner::show(std::function<void()> gone)
     m_showing = true;
     setTransform(kit::AffineTransform::translation(0, hiddenOffset));
     setAlpha(0);
-    kit::animate(slideSeconds, 0, 0, [this] {
+    kit::animate(slideSeconds, 0, {}, [this] {
         setTransform(kit::AffineTransform::identity());
         setAlpha(1);
     });
@@ -99,7 +99,7 @@ void NoticeBanner::hide()
 {
     auto self = std::static_pointer_cast<NoticeBanner>(sharedFromThis());
     kit::animate(
-        slideSeconds, 0, 0,
+        slideSeconds, 0, {},
         [this] {
             setTransform(kit::AffineTransform::translation(0, hiddenOffset));
             setAlpha(0);

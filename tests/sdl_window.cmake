@@ -14,7 +14,8 @@ add_test(NAME sdl_window_letterbox
 # Real pointer input through the X server: the mouse is the finger, in
 # screen points, at full size and letterboxed; the wheel scrolls.
 find_package(X11 REQUIRED)
-add_executable(x11_input ${CMAKE_CURRENT_SOURCE_DIR}/sdl/x11_input.c)
+add_executable(x11_input ${CMAKE_CURRENT_SOURCE_DIR}/sdl/x11_input.c ${CMAKE_SOURCE_DIR}/tools/x11_window.c)
+target_include_directories(x11_input PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(x11_input PRIVATE X11::X11 ${CMAKE_DL_LIBS})
 add_test(NAME sdl_window_touches
   COMMAND ${window_test} --size 640x960

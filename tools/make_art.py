@@ -5,7 +5,10 @@ The build renders each SVG to name.png (1x) and name@2x.png (2x); an SVG's
 width and height are the picture's size in points. Run this script again after
 changing it and commit its output with it:
 
-    python3 tools/make_art.py
+    python3 tools/make_art.py [folder]
+
+With a folder, the SVGs go there instead (to check that the committed ones
+are still what the script makes).
 """
 
 import math
@@ -1028,4 +1031,6 @@ def main():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        OUT = sys.argv[1]
     sys.exit(main())

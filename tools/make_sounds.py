@@ -6,7 +6,10 @@ ends on a short fade so that it never clicks. The output is deterministic, so
 running the script again after a change gives reviewable differences only where
 an effect changed:
 
-    python3 tools/make_sounds.py
+    python3 tools/make_sounds.py [folder]
+
+With a folder, the effects go there instead (to check that the committed
+ones are still what the script makes).
 """
 
 import math
@@ -172,4 +175,6 @@ def main():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        OUT = sys.argv[1]
     sys.exit(main())

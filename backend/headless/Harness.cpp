@@ -126,6 +126,9 @@ Harness::Harness(Options options)
     auto& loop = kit::RunLoop::main();
     loop.reset();
     loop.setPlatform(&m_platform);
+    // The application is the loop's client: lifecycle events reach it even
+    // before a launch, and no key window is left from before.
+    kit::Application::shared().reset();
 }
 
 Harness::~Harness()
@@ -152,7 +155,7 @@ bool Harness::launch(const std::string& mainInterface)
     return ok;
 }
 
-kit::Window* Harness::window() const { return kit::RunLoop::main().keyWindow(); }
+kit::Window* Harness::window() const { return kit::Application::shared().keyWindow(); }
 
 void Harness::dispatch(const kit::Event& event)
 {

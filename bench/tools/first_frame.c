@@ -9,6 +9,8 @@
  * TITLE is the window's title (default "Quillix"). Prints one line of figures:
  *   mapped_ms=... first_frame_ms=... rss_kib=... idle_cpu_percent=... idle_wakeups_per_s=... exit=...
  */
+#include "x11_window.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #define _GNU_SOURCE
@@ -27,28 +29,6 @@ static double now_ms(void)
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-static Window find_named(Display* display, Window parent, const char* name)
-{
-    Window root, up, *children = NULL;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* title = NULL;
-        if (XFetchName(display, children[i], &title) && title) {
-            if (strcmp(title, name) == 0)
-                found = children[i];
-            XFree(title);
-        }
-        if (!found)
-            found = find_named(display, children[i], name);
-    }
-    if (children)
-        XFree(children);
-    return found;
 }
 
 static int ignore_errors(Display* display, XErrorEvent* error)
@@ -194,7 +174,7 @@ int main(int argc, char** argv)
             return 1;
         }
         if (!window)
-            window = find_named(display, DefaultRootWindow(display), name);
+            window = x11_find_window(display, DefaultRootWindow(display), name);
         if (window) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {

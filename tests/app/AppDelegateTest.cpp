@@ -2,9 +2,9 @@
 #include "app/BrelvinAppDelegate.h"
 #include "app/MainViewController.h"
 #include "backend/headless/Harness.h"
+#include "kit/Application.h"
 #include "kit/Log.h"
 #include "kit/Paths.h"
-#include "kit/RunLoop.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
 #include "network/GameNetworkStore.h"
@@ -120,7 +120,7 @@ TEST_F(AppDelegateTest, LaunchLoadsThenShowsTheMenuThenTheWindowThenStartsTheCli
         if (call != "startService")
             return;
         menuInWindowAtStart = menu->isViewLoaded() && menu->view()->superview() == window.get();
-        windowKeyAtStart = kit::RunLoop::main().keyWindow() == window.get() && window->isKeyWindow();
+        windowKeyAtStart = kit::Application::shared().keyWindow() == window.get() && window->isKeyWindow();
     };
 
     EXPECT_TRUE(delegate->applicationDidFinishLaunching());

@@ -47,9 +47,43 @@ TEST(EasingTest, EaseInEaseOutIsClampedSymmetricAndSlowAtBothEnds)
     }
 }
 
+// The curve an animation is given is the one its drawn values follow: a
+// slow start shows as less than the clock's share of the way a quarter in,
+// a slow end as less than its share three quarters in.
+TEST_F(AnimationTest, TheDrawnValuesFollowTheCurveTheOptionsName)
+{
+    using kit::AnimationCurve;
+    struct Case {
+        AnimationCurve curve;
+        const char* name;
+        int quarterIn; // sign of (progress - 0.25) a quarter in
+        int threeQuartersIn; // sign of (progress - 0.75) three quarters in
+    };
+    const Case cases[] = {
+        { AnimationCurve::EaseInOut, "ease in, ease out", -1, +1 },
+        { AnimationCurve::EaseIn, "ease in", -1, -1 },
+        { AnimationCurve::EaseOut, "ease out", +1, +1 },
+        { AnimationCurve::Linear, "linear", 0, 0 },
+    };
+    auto sign = [](float d) { return d > 1e-3f ? 1 : (d < -1e-3f ? -1 : 0); };
+    for (const auto& c : cases) {
+        view->setAlpha(0);
+        kit::animate(1.0, 0, { .curve = c.curve }, [&] { view->setAlpha(1); });
+        harness.advance(0.25);
+        float quarter = view->presentation().alpha;
+        harness.advance(0.5);
+        float threeQuarters = view->presentation().alpha;
+        harness.advance(0.25);
+        EXPECT_EQ(sign(quarter - 0.25f), c.quarterIn) << c.name << ": " << quarter;
+        EXPECT_EQ(sign(threeQuarters - 0.75f), c.threeQuartersIn) << c.name << ": " << threeQuarters;
+        EXPECT_NEAR(quarter, kit::animationCurve(c.curve, 0.25f), 1.0 / 60) << c.name;
+        EXPECT_EQ(view->presentation().alpha, 1) << c.name;
+    }
+}
+
 TEST_F(AnimationTest, ModelValuesChangeAtOnceWhileDrawnValuesEaseFromWhereTheyWere)
 {
-    kit::animate(0.5, 0, 0, [&] {
+    kit::animate(0.5, 0, {}, [&] {
         view->setFrame({ -320, 100, 100, 50 });
         view->setAlpha(0);
     });
@@ -73,8 +107,8 @@ TEST_F(AnimationTest, ModelValuesChangeAtOnceWhileDrawnValuesEaseFromWhereTheyWe
 TEST_F(AnimationTest, CompletionRunsOnceOnTheLoopAfterTheLastPropertyEnds)
 {
     kit::animate(
-        0.5, 0, 0, [&] { view->setAlpha(0); }, record());
-    kit::animate(0.3, 0, 0, [&] { view->setTransform(AffineTransform::translation(10, 0)); });
+        0.5, 0, {}, [&] { view->setAlpha(0); }, record());
+    kit::animate(0.3, 0, {}, [&] { view->setTransform(AffineTransform::translation(10, 0)); });
     harness.advance(0.375);
     EXPECT_TRUE(completions.empty());
     harness.advance(0.125);
@@ -88,7 +122,7 @@ TEST_F(AnimationTest, CompletionWithNothingChangedRunsAfterTheChangesNotInsideAn
     view->setAlpha(0.5f);
     bool returned = false;
     kit::animate(
-        0.5, 0, 0, [&] { view->setAlpha(0.5f); },
+        0.5, 0, {}, [&] { view->setAlpha(0.5f); },
         [&](bool finished) {
             EXPECT_TRUE(returned);
             completions.push_back(finished);
@@ -103,7 +137,7 @@ TEST_F(AnimationTest, CompletionWithNothingChangedRunsAfterTheChangesNotInsideAn
 TEST_F(AnimationTest, DelayHoldsTheStartValueThenAnimates)
 {
     kit::animate(
-        0.5, 1.0, kit::AnimationOptionCurveLinear, [&] { view->setAlpha(0); }, record());
+        0.5, 1.0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(0); }, record());
     harness.advance(0.9);
     EXPECT_EQ(view->presentation().alpha, 1);
     EXPECT_TRUE(view->isAnimatingOrInAnimatingAncestor()) << "touches are blocked during the delay too";
@@ -118,7 +152,7 @@ TEST_F(AnimationTest, RemovingTheViewCancelsItsAndItsSubviewsAnimations)
 {
     auto* child = view->addSubview(std::make_shared<View>(Rect { 0, 0, 10, 10 }));
     kit::animate(
-        1, 0, 0, [&] { child->setAlpha(0); }, record());
+        1, 0, {}, [&] { child->setAlpha(0); }, record());
     harness.advance(0.5);
     auto keep = view->sharedFromThis();
     view->removeFromSuperview();
@@ -134,7 +168,7 @@ TEST_F(AnimationTest, DestroyedViewEndsItsAnimationWithFinishedFalse)
 {
     auto loose = std::make_shared<View>(Rect { 0, 0, 10, 10 });
     kit::animate(
-        1, 0, 0,
+        1, 0, {},
         [&] {
             loose->setCenter({ 100, 100 });
         },
@@ -147,10 +181,10 @@ TEST_F(AnimationTest, DestroyedViewEndsItsAnimationWithFinishedFalse)
 TEST_F(AnimationTest, ANewAnimationTakesOverFromTheCurrentDrawnValue)
 {
     kit::animate(
-        1, 0, kit::AnimationOptionCurveLinear, [&] { view->setAlpha(0); }, record());
+        1, 0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(0); }, record());
     harness.advance(0.5);
     float drawn = view->presentation().alpha;
-    kit::animate(1, 0, kit::AnimationOptionCurveLinear, [&] { view->setAlpha(1); });
+    kit::animate(1, 0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(1); });
     harness.settle();
     EXPECT_EQ(completions, std::vector<bool> { false });
     EXPECT_EQ(view->presentation().alpha, drawn) << "no jump when the new animation starts";
@@ -161,7 +195,7 @@ TEST_F(AnimationTest, ANewAnimationTakesOverFromTheCurrentDrawnValue)
 TEST_F(AnimationTest, SettingAPropertyWithoutAnimationSnapsAndEndsItsAnimation)
 {
     kit::animate(
-        1, 0, 0,
+        1, 0, {},
         [&] {
             view->setCenter({ 500, 500 });
         },
@@ -180,14 +214,14 @@ TEST_F(AnimationTest, AnimatingViewAndItsSubviewsTakeNoTouchesUntilTheAnimationI
     int taps = 0;
     button->addAction("tap", [&](kit::Object*) { ++taps; });
     window->makeKeyAndVisible();
-    kit::animate(0.5, 0, 0, [&] { view->setBackgroundColor(kit::Color::white()); });
+    kit::animate(0.5, 0, {}, [&] { view->setBackgroundColor(kit::Color::white()); });
     harness.tap({ 25, 125 });
     EXPECT_EQ(taps, 0);
     harness.advance(0.5);
     harness.tap({ 25, 125 });
     EXPECT_EQ(taps, 1);
 
-    kit::animate(0.5, 0, kit::AnimationOptionAllowUserInteraction, [&] { view->setAlpha(0.5f); });
+    kit::animate(0.5, 0, { .allowUserInteraction = true }, [&] { view->setAlpha(0.5f); });
     harness.tap({ 25, 125 });
     EXPECT_EQ(taps, 2) << "unless the animation allows interaction";
 }
@@ -195,10 +229,10 @@ TEST_F(AnimationTest, AnimatingViewAndItsSubviewsTakeNoTouchesUntilTheAnimationI
 TEST_F(AnimationTest, NestedBlocksAnimateWithTheirOwnTiming)
 {
     auto other = window->addSubview(std::make_shared<View>(Rect { 0, 0, 10, 10 }));
-    kit::animate(1, 0, 0, [&] {
+    kit::animate(1, 0, {}, [&] {
         view->setAlpha(0);
         kit::animate(
-            0.2, 0, 0, [&] { other->setAlpha(0); }, record());
+            0.2, 0, {}, [&] { other->setAlpha(0); }, record());
     });
     harness.advance(0.2);
     EXPECT_EQ(other->presentation().alpha, 0);
@@ -208,7 +242,7 @@ TEST_F(AnimationTest, NestedBlocksAnimateWithTheirOwnTiming)
 
 TEST_F(AnimationTest, TransformAndColourInterpolate)
 {
-    kit::animate(1, 0, kit::AnimationOptionCurveLinear, [&] {
+    kit::animate(1, 0, { .curve = kit::AnimationCurve::Linear }, [&] {
         view->setTransform(AffineTransform::translation(100, -50));
         view->setBackgroundColor(kit::Color::rgba(1, 0, 0, 1));
     });

@@ -120,6 +120,7 @@ TEST_F(InterfaceLoaderTest, GoodDescriptionBuildsTheTreeAndConnectsOutletsAction
     EXPECT_EQ(owner->actionsRun, std::vector<std::string> { "showMenu" });
     EXPECT_TRUE(harness.logContains("missingAction"));
     EXPECT_TRUE(harness.logContains("unknown"));
+    EXPECT_EQ(result.unconnected, (std::vector<std::string> { "outlet unknown", "action missingAction" }));
 
     auto picture = std::dynamic_pointer_cast<kit::ImageView>(result.objects.at("picture"));
     EXPECT_EQ(picture->image(), kit::Image::named("numbers.png"));

@@ -48,7 +48,7 @@ TEST(RendererLayers, KeptWhileAnimationsRunAndLetGoWhenTheScreenStandsStill)
     const size_t screen = 640u * 960 * 4;
 
     kit::animate(
-        1.0, 0, 0, [&] { shade->setAlpha(0.8f); }, [](bool) {});
+        1.0, 0, {}, [&] { shade->setAlpha(0.8f); }, [](bool) {});
     harness.advance(0.5);
     loop.renderFrame();
     EXPECT_EQ(kit::Renderer::layerBytes(), screen) << "one for the shade, none for the plain square in it";

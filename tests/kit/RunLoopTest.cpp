@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -113,7 +114,7 @@ TEST(RunLoopTest, WhileSuspendedNothingAnimates)
 {
     backend::Harness harness;
     auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
-    kit::animate(1.0, 0, 0, [&] { view->setAlpha(0); });
+    kit::animate(1.0, 0, {}, [&] { view->setAlpha(0); });
     harness.advance(0.5);
     float halfway = view->presentation().alpha;
     harness.minimise();
@@ -131,13 +132,85 @@ TEST(RunLoopTest, AdvanceWalksTimersAndAnimationFramesInTimeOrder)
     std::vector<std::pair<double, float>> seen;
     auto timer
         = Timer::scheduled(0.25, true, {}, [&] { seen.emplace_back(harness.now(), view->presentation().alpha); });
-    kit::animate(1.0, 0, kit::AnimationOptionCurveLinear, [&] { view->setAlpha(0); });
+    kit::animate(1.0, 0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(0); });
     harness.advance(1.0);
     ASSERT_EQ(seen.size(), 4u);
     // Each timer sees the frames before it drawn: alpha follows the clock.
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(seen[i].second, 1 - seen[i].first, 1.0 / 60 + 1e-4) << "at " << seen[i].first;
     EXPECT_EQ(view->presentation().alpha, 0);
+}
+
+// The loop knows no window: it hands every event to the client the interface
+// installed, asks it for a frame only when it has something to draw, tells it
+// whether the screen is about to stand still, and keeps still while the
+// client is in the background.
+class RecordingClient final : public kit::RunLoopClient {
+public:
+    std::vector<Event::Type> events;
+    std::vector<bool> framesShown; // stillAnimating, per frame
+    int framesDrawn { 0 };
+    bool background { false };
+    bool somethingToDraw { false };
+
+    void handleEvent(const Event& event) override { events.push_back(event.type); }
+    bool isInBackground() const override { return background; }
+    bool hasFrameToDraw() const override { return somethingToDraw; }
+    void drawFrame(cairo_surface_t* surface, float scale, float) override
+    {
+        EXPECT_NE(surface, nullptr);
+        EXPECT_EQ(scale, 2);
+        ++framesDrawn;
+    }
+    void frameShown(bool stillAnimating) override { framesShown.push_back(stillAnimating); }
+};
+
+TEST(RunLoopTest, TheLoopServesTheClientItWasGiven)
+{
+    backend::Harness harness;
+    auto& loop = kit::RunLoop::main();
+    kit::RunLoopClient* application = loop.client();
+    RecordingClient client;
+    loop.setClient(&client);
+
+    loop.dispatchEvent(event(Event::Type::TouchBegan));
+    loop.dispatchEvent(event(Event::Type::FocusLost));
+    loop.dispatchEvent(event(Event::Type::Scroll));
+    EXPECT_EQ(client.events,
+        (std::vector<Event::Type> { Event::Type::TouchBegan, Event::Type::FocusLost, Event::Type::Scroll }));
+
+    // Nothing to draw: no frame, however much is asked for.
+    loop.setNeedsDisplay();
+    loop.renderFrame();
+    EXPECT_EQ(client.framesDrawn, 0);
+    EXPECT_EQ(harness.platform().framesDrawn(), 0);
+
+    client.somethingToDraw = true;
+    auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
+    kit::animate(1.0, 0, {}, [&] { view->setAlpha(0); });
+    harness.advance(0.5);
+    loop.renderFrame();
+    harness.advance(1);
+    loop.renderFrame();
+    EXPECT_EQ(client.framesDrawn, 2);
+    EXPECT_EQ(harness.platform().framesDrawn(), 2);
+    EXPECT_EQ(client.framesShown, (std::vector<bool> { true, false }));
+
+    int fired = 0;
+    auto timer = Timer::scheduled(1.0, true, {}, [&] { ++fired; });
+    client.background = true;
+    harness.advance(3);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(loop.nextDeadline(), std::numeric_limits<double>::infinity());
+    client.background = false;
+    harness.advance(0);
+    EXPECT_EQ(fired, 1);
+
+    // Quit reaches the client, and the loop stops by itself.
+    loop.dispatchEvent(event(Event::Type::Quit));
+    EXPECT_EQ(client.events.back(), Event::Type::Quit);
+    EXPECT_TRUE(loop.isQuitting());
+    loop.setClient(application);
 }
 
 TEST(RunLoopTest, ResetDropsTimersAnimationsAndTasks)
@@ -148,7 +221,7 @@ TEST(RunLoopTest, ResetDropsTimersAnimationsAndTasks)
     auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
     bool completed = false;
     kit::animate(
-        1, 0, 0, [&] { view->setAlpha(0); }, [&](bool) { completed = true; });
+        1, 0, {}, [&] { view->setAlpha(0); }, [&](bool) { completed = true; });
     kit::RunLoop::main().post([&] { ++fired; });
     kit::RunLoop::main().reset();
     harness.advance(5);

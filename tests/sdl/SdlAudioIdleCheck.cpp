@@ -9,9 +9,9 @@
 //   its release usually brings.
 //
 // Prints "audio idle: ok" when both hold; exits 5 when they do not, 0 on Quit.
+#include "ToneFile.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlPlatform.h"
-#include "tests/support/ToneFile.h"
 
 #include <SDL.h>
 #include <atomic>
@@ -107,7 +107,7 @@ int main()
 
     std::string tone
         = (std::filesystem::temp_directory_path() / ("quillix-idle-" + std::to_string(getpid()) + ".wav")).string();
-    tonefile::writeTone(tone, 0.1, 660);
+    writeTone(tone, 0.1, 660);
     platform->playSound(tone);
     pause(0.05);
     const int playing = audioThreads();

@@ -1,9 +1,9 @@
+#include "ToneFile.h"
 #include "backend/sdl/Letterbox.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlPlatform.h"
 #include "kit/Clock.h"
 #include "kit/Log.h"
-#include "tests/support/ToneFile.h"
 
 #include <SDL.h>
 #include <cmath>
@@ -145,9 +145,6 @@ TEST(AudioMixing, AddsTheVoicesWithClippingAndDropsThoseThatEnd)
     EXPECT_EQ((std::vector<int16_t>(stream, stream + 4)), (std::vector<int16_t> { 0, 0, 0, 0 }));
 }
 
-// A 16-bit mono tone of `seconds` as a .wav file.
-void writeTone(const std::string& path, double seconds = 0.05) { tonefile::writeTone(path, seconds, 880); }
-
 // SDL's dummy driver stands for the sound card: it takes the samples at the
 // pace of a real one, on an audio thread of its own. Time as the audio layer
 // sees it is a virtual clock; the sounds themselves run in real time.
@@ -160,7 +157,7 @@ protected:
         kit::Log::setSink([this](const std::string& line) { m_log.push_back(line); });
         m_folder = std::filesystem::temp_directory_path() / ("quillix-audio-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_folder);
-        writeTone(file("tone.wav"));
+        writeTone(file("tone.wav"), 0.05, 880);
     }
     void TearDown() override
     {
@@ -244,7 +241,7 @@ TEST_F(Audio, ClosesTheDeviceAndItsThreadOnceTheEffectsAreOverAndOpensItForTheNe
 
 TEST_F(Audio, AnEffectStillSoundingKeepsTheDeviceOpen)
 {
-    writeTone(file("long.wav"), 2);
+    writeTone(file("long.wav"), 2, 880);
     backend::SdlAudio audio(clock, 0);
     audio.play(file("long.wav"));
     // Its two seconds are over on the clock, but the device is still playing it.
@@ -292,7 +289,7 @@ TEST_F(Audio, AMissingFileIsReportedOnceAndTriedAgainAtItsNextPlay)
     EXPECT_EQ(audio.playing(), 0);
     EXPECT_EQ(logLinesMentioning("late.wav"), 1);
 
-    writeTone(file("late.wav"));
+    writeTone(file("late.wav"), 0.05, 880);
     audio.play(file("late.wav"));
     EXPECT_EQ(audio.playing(), 1);
     EXPECT_EQ(logLinesMentioning("late.wav"), 1);

@@ -8,6 +8,8 @@
  *   drag X1 Y1 X2 Y2 press at the first point, move in steps, release at the second
  *   wheel down|up    one notch of the wheel over the window's centre
  */
+#include "x11_window.h"
+
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <stdio.h>
@@ -20,28 +22,6 @@ typedef int (*FakeButton)(Display*, unsigned int, Bool, unsigned long);
 
 static FakeMotion fakeMotion;
 static FakeButton fakeButton;
-
-static Window find_named(Display* display, Window parent, const char* name)
-{
-    Window root, up, *children = NULL;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* title = NULL;
-        if (XFetchName(display, children[i], &title) && title) {
-            if (strcmp(title, name) == 0)
-                found = children[i];
-            XFree(title);
-        }
-        if (!found)
-            found = find_named(display, children[i], name);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
 
 static int originX, originY;
 
@@ -77,7 +57,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "x11_input: no display or no XTest\n");
         return 2;
     }
-    Window window = find_named(display, DefaultRootWindow(display), argv[1]);
+    Window window = x11_find_window(display, DefaultRootWindow(display), argv[1]);
     if (!window) {
         fprintf(stderr, "x11_input: no window named %s\n", argv[1]);
         return 1;

@@ -5,10 +5,8 @@
 #include <fstream>
 #include <string>
 
-namespace tonefile {
-
-// Writes a 16-bit mono sine tone at 44.1 kHz as a WAVE file.
-inline void writeTone(const std::string& path, double seconds, double hertz)
+// Writes a 16-bit mono tone of `seconds` at `frequency` Hz as a .wav file.
+inline void writeTone(const std::string& path, double seconds, double frequency)
 {
     const uint32_t rate = 44100;
     const auto samples = static_cast<uint32_t>(rate * seconds);
@@ -19,8 +17,8 @@ inline void writeTone(const std::string& path, double seconds, double hertz)
     u32(36 + samples * 2);
     out.write("WAVEfmt ", 8);
     u32(16);
-    u16(1); // PCM
-    u16(1); // mono
+    u16(1);
+    u16(1);
     u32(rate);
     u32(rate * 2);
     u16(2);
@@ -28,7 +26,5 @@ inline void writeTone(const std::string& path, double seconds, double hertz)
     out.write("data", 4);
     u32(samples * 2);
     for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * hertz / rate))));
-}
-
+        u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * frequency / rate))));
 }
