@@ -12,7 +12,7 @@
 void FlipsideViewController::countDown()
 {
     stopTimer(m_clock);
-    m_clock = scheduleTimer(1.0, true, &FlipsideViewController::decrementTime);
+    m_clock = scheduleTimer(GameRules::clockInterval, true, &FlipsideViewController::decrementTime);
 }
 
 void FlipsideViewController::decrementTime()
@@ -46,7 +46,7 @@ void FlipsideViewController::parseTime()
     if (m_timeStart > s_highestTime)
         s_highestTime = m_timeStart;
 
-    if (m_timeStart <= 5 && settings()->soundOn())
+    if (m_timeStart <= GameRules::vibrationSeconds && settings()->soundOn())
         kit::SystemSound::vibrate();
 
     if (!m_circleHolder) {

@@ -10,6 +10,9 @@
 
 namespace {
 
+// A judged pair stays on the task line this long.
+constexpr double clearUpDelay = 1.5;
+
 bool shows(const kit::Button& cell, const char* imageName)
 {
     return cell.backgroundImage(kit::Button::State::Normal) == kit::Image::named(imageName);
@@ -116,23 +119,23 @@ void FlipsideViewController::checkButtons()
             m_pairsFound = GameRules::saturatingAdd(m_pairsFound, 1);
             m_multiplier = GameRules::raisedMultiplier(m_multiplier, s_mathPower);
             parseMultiplier();
-            int32_t points = scoreCalc(100);
-            feedback = "+" + std::to_string(points);
+            int32_t points = scoreCalc(GameRules::correctPairBase);
+            feedback = GameRules::correctPairText(points);
             incrementScore(points);
             adjustTime(settings()->perIncrement());
             Sound().play("correct");
             s_correctPairs = GameRules::saturatingAdd(s_correctPairs, 1);
         } else {
-            feedback = "-30";
-            decrementScore(30);
-            adjustTime(-1);
+            feedback = GameRules::wrongPairText();
+            decrementScore(GameRules::wrongPairPoints);
+            adjustTime(-GameRules::wrongPairSeconds);
             Sound().play("incorrect");
             s_incorrectPairs = GameRules::saturatingAdd(s_incorrectPairs, 1);
         }
 
         // Each clear-up fires once; one still waiting from an earlier pair
         // is replaced here without being stopped.
-        m_clearUpTimer = scheduleTimer(1.5, false, &FlipsideViewController::parseTaskLabel);
+        m_clearUpTimer = scheduleTimer(clearUpDelay, false, &FlipsideViewController::parseTaskLabel);
 
         if (m_pairsFound == GameRules::pairsPerRound(m_gridSize, settings()->noNos()))
             endGame();
@@ -151,7 +154,7 @@ void FlipsideViewController::disableAllButtons()
         cell->removeAction("buttonPressed");
         if (shows(*cell, "button.png") || shows(*cell, "buttonPressed.png") || shows(*cell, "buttonMathPower.png")
             || shows(*cell, "hint.png")) {
-            decrementScore(30);
+            decrementScore(GameRules::leftOverPoints);
             s_incorrectPairs = GameRules::saturatingAdd(s_incorrectPairs, 1);
             cell->setBackgroundImage(dead);
             cell->setBackgroundImage(dead, kit::Button::State::Highlighted);
@@ -173,7 +176,7 @@ void FlipsideViewController::incrementScore(int32_t points)
 void FlipsideViewController::decrementScore(int32_t points)
 {
     m_totalScore = GameRules::decreasedScore(m_totalScore, points);
-    m_multiplier = 1;
+    m_multiplier = GameRules::startingMultiplier;
     parseMultiplier();
     displayScore();
 }

@@ -1,5 +1,6 @@
 #include "FlipsideViewController.h"
 
+#include "AchievementIds.h"
 #include "BrelvinAppDelegate.h"
 #include "GameRules.h"
 #include "Sound.h"
@@ -111,25 +112,25 @@ void FlipsideViewController::powerUpPressed(kit::Button* sender)
     };
     if (identifier == "MP") {
         Sound().play("powerUp");
-        award("450854");
+        award(AchievementIds::powerSurge);
         startMathPower();
     } else if (identifier == "TI") {
         Sound().play("powerUp");
-        adjustTime(5);
-        award("450812");
+        adjustTime(GameRules::timeIncreaseSeconds);
+        award(AchievementIds::borrowedTime);
     } else if (identifier == "H") {
         Sound().play("powerUp");
-        award("580862");
+        award(AchievementIds::brightIdea);
         hintSearch();
     } else if (identifier == "MR") {
         Sound().play("powerDown");
-        award("450864");
-        m_multiplier = 1;
+        award(AchievementIds::bumpyRide);
+        m_multiplier = GameRules::startingMultiplier;
         parseMultiplier();
     } else if (identifier == "TD") {
         Sound().play("powerDown");
-        award("450864");
-        adjustTime(-3);
+        award(AchievementIds::bumpyRide);
+        adjustTime(-GameRules::timeDecreaseSeconds);
     }
     turnOffPowerUp(cell.get());
 }
@@ -146,11 +147,11 @@ void FlipsideViewController::startMathPower()
         }
     }
     s_mathPower = true;
-    m_mathTimeLeft = GameRules::saturatingAdd(m_mathTimeLeft, 10);
+    m_mathTimeLeft = GameRules::saturatingAdd(m_mathTimeLeft, GameRules::mathPowerSeconds);
     m_multiplier = GameRules::doubledMultiplier(m_multiplier);
     parseMultiplier();
     stopTimer(m_mathPowerTimer);
-    m_mathPowerTimer = scheduleTimer(1.0, true, &FlipsideViewController::switchOffMathPower);
+    m_mathPowerTimer = scheduleTimer(GameRules::clockInterval, true, &FlipsideViewController::switchOffMathPower);
 }
 
 void FlipsideViewController::switchOffMathPower()

@@ -1,5 +1,6 @@
 #include "FlipsideViewController.h"
 
+#include "AchievementIds.h"
 #include "BrelvinAppDelegate.h"
 #include "GameRules.h"
 #include "GameSettings.h"
@@ -84,11 +85,11 @@ void FlipsideViewController::roundDidSlideOut()
     }
     newGame();
     if (s_incorrectPairs == 0 && m_mainDelegate)
-        m_mainDelegate->getAchievement("450744");
+        m_mainDelegate->getAchievement(AchievementIds::spotlessRound);
 
     if (m_currentRound > m_noRounds) {
         if (s_incorrectPairs == 0 && m_mainDelegate)
-            m_mainDelegate->getAchievement("450844");
+            m_mainDelegate->getAchievement(AchievementIds::spotlessGame);
         // A play screen builds its panel at most once.
         if (!m_gameOverView)
             drawGameOverView();

@@ -6,6 +6,13 @@
 #include "kit/Label.h"
 #include "kit/Timer.h"
 
+namespace {
+
+// The circle moves about 60 times a second.
+constexpr double frameInterval = 0.0166;
+
+}
+
 void FlipsideViewController::drawTouchCircle()
 {
     m_touchCircle = kit::View::make<kit::View>(kit::Rect(0, 0, 40, 40));
@@ -43,7 +50,7 @@ void FlipsideViewController::touchCircleAnimateWithX(float x, float y, std::opti
     m_touchCircle->setAlpha(1.0f);
     m_touchCircleImage->setAlpha(0.8f);
     m_touchCircleLabel->setAlpha(0.8f);
-    m_touchCircleTimer = scheduleTimer(0.0166, true, &FlipsideViewController::moveTouchCircle);
+    m_touchCircleTimer = scheduleTimer(frameInterval, true, &FlipsideViewController::moveTouchCircle);
 }
 
 // Sixty times a second while it runs: two frames and two alphas, nothing allocated.

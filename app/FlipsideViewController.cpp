@@ -189,7 +189,7 @@ void FlipsideViewController::viewDidLoad()
     m_selectedButtons = {};
     m_powerUps = {};
     m_onScreenPowerUps = {};
-    m_multiplier = 1;
+    m_multiplier = GameRules::startingMultiplier;
     m_currentRound = 0;
     m_gridSize = settings()->gridSize();
     m_maxTime = settings()->totalTime();
@@ -201,7 +201,7 @@ void FlipsideViewController::viewDidLoad()
     s_incorrectPairs = 0;
     s_fastestPair = 0;
     s_constantCount = 0;
-    m_constantTimer = scheduleTimer(0.0166, true, &FlipsideViewController::detectionTimer);
+    m_constantTimer = scheduleTimer(GameRules::stopwatchInterval, true, &FlipsideViewController::detectionTimer);
     m_onScreenPowerUps.clear();
     populatePowerUps();
     parseTime();

@@ -1,3 +1,4 @@
+#include "app/AchievementIds.h"
 #include "app/ApplicationStorage.h"
 #include "app/BrelvinAppDelegate.h"
 #include "app/MainViewController.h"
@@ -217,11 +218,12 @@ TEST_F(AppDelegateTest, ToggleSoundTwiceLeavesItAsItWas)
 TEST_F(AppDelegateTest, EveryAchievementCallLogsAndCallsTheClientAgain)
 {
     Recorder recorder;
+    const std::string id = AchievementIds::spotlessRound;
     for (int i = 0; i < 3; ++i)
-        delegate->getAchievement("450744");
+        delegate->getAchievement(id);
     // Complete, at 100 percent, with the service's own notice.
-    std::vector<std::string> once { "log Attempted to give achievement: 450744",
-        "client awardAchievement(450744, 100, true)" };
+    std::vector<std::string> once { "log Attempted to give achievement: " + id,
+        "client awardAchievement(" + id + ", 100, true)" };
     std::vector<std::string> expected;
     for (int i = 0; i < 3; ++i)
         expected.insert(expected.end(), once.begin(), once.end());

@@ -3,6 +3,7 @@
 // A play screen in a bare window on the headless platform, with the
 // settings of one difficulty written by hand, as the menu would.
 
+#include "app/AchievementIds.h"
 #include "app/ApplicationStorage.h"
 #include "app/BrelvinAppDelegate.h"
 #include "app/DifficultyPresets.h"

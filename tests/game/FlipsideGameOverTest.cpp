@@ -143,7 +143,7 @@ TEST_F(FlipsideGameOver, TheReferenceGameOnPaper)
             EXPECT_EQ(paperImage(track)->image(), kit::Image::named("statbar.png"));
         EXPECT_EQ(paperImage(12)->frame().y(), 190);
 
-        EXPECT_EQ(achievements(), std::vector<std::string> { "580822" });
+        EXPECT_EQ(achievements(), std::vector<std::string> { AchievementIds::easyMajority });
         EXPECT_EQ(settings().previousScore(),
             (GameStatistics { { "speed", 60.000004f }, { "attention", 80.0f }, { "reaction", 100.0f } }));
     }
@@ -250,8 +250,8 @@ TEST_F(FlipsideGameOverLastRound, TheDifficultysAchievementComesWithThePanelForM
         std::vector<std::string> achievements;
     };
     const Case cases[] = {
-        { 60, { "450744", "450844" } },
-        { 61, { "450744", "450844", "580852" } },
+        { 60, { AchievementIds::spotlessRound, AchievementIds::spotlessGame } },
+        { 61, { AchievementIds::spotlessRound, AchievementIds::spotlessGame, AchievementIds::expertMajority } },
     };
     for (const auto& c : cases) {
         settings().setPreviousScore(referencePrevious());

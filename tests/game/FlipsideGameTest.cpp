@@ -47,10 +47,10 @@ TEST_F(FlipsideWholeGame, APlayerWhoFindsEveryPair)
     int score = screen->totalScore();
     EXPECT_GT(score, 144 * 20);
     EXPECT_EQ(score, shown) << "the score is the sum of the points each pair showed";
-    std::vector<std::string> expected(12, "450744");
-    expected.push_back("450844");
+    std::vector<std::string> expected(12, AchievementIds::spotlessRound);
+    expected.push_back(AchievementIds::spotlessGame);
     // More than half of the pairs found: the difficulty's own achievement.
-    expected.push_back("580842");
+    expected.push_back(AchievementIds::hardMajority);
     EXPECT_EQ(achievements(), expected);
     EXPECT_EQ(logCount("Highscore of " + std::to_string(score) + " given to leaderboard 471374"), 1);
     EXPECT_EQ(count(networkCalls, "postHighScore"), 1);
@@ -99,7 +99,7 @@ TEST_F(FlipsideWholeGame, APlayerWhoTapsWrongPairsAndLetsTheClockRunOut)
     // Two wrong pairs and sixteen numbers left over in each round.
     EXPECT_EQ(FlipsideViewController::incorrectPairs(), 12 * (2 + 16));
     EXPECT_EQ(screen->totalScore(), 0);
-    EXPECT_EQ(screen->multiplier(), 1);
+    EXPECT_EQ(screen->multiplier(), GameRules::startingMultiplier);
     EXPECT_TRUE(achievements().empty());
     EXPECT_EQ(logCount("Highscore of 0 given to leaderboard 471354"), 1);
     ASSERT_TRUE(screen->gameOverView());

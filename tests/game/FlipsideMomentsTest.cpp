@@ -66,8 +66,8 @@ struct Row {
 
 const std::vector<std::string> click { "click" };
 const std::vector<std::string> twoClicks { "click", "click" };
-const std::vector<std::string> cleanRound { "450744" };
-const std::vector<std::string> cleanGame { "450744", "450844" };
+const std::vector<std::string> cleanRound { AchievementIds::spotlessRound };
+const std::vector<std::string> cleanGame { AchievementIds::spotlessRound, AchievementIds::spotlessGame };
 const Then noTouch { .possible = false };
 
 // The moments' times: round 1 has run 1.2 s (14 s left) before each, and a

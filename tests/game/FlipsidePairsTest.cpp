@@ -85,13 +85,13 @@ TEST_F(FlipsidePairs, TheWorkedExample)
         EXPECT_TRUE(wrong->hasAction("buttonPressed"));
     }
     EXPECT_EQ(c->title(), "9");
-    EXPECT_EQ(s.totalScore(), 489);
-    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.totalScore(), 519 - GameRules::wrongPairPoints);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
     EXPECT_EQ(s.multiplierLbl()->text(), "x 1");
-    EXPECT_EQ(s.timeStart(), 10);
+    EXPECT_EQ(s.timeStart(), 11 - GameRules::wrongPairSeconds);
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "incorrect" }));
     EXPECT_EQ(FlipsideViewController::incorrectPairs(), 1);
-    EXPECT_EQ(s.touchCircleLabel()->text(), "-30");
+    EXPECT_EQ(s.touchCircleLabel()->text(), GameRules::wrongPairText());
     EXPECT_EQ(s.pairsFound(), 1);
 }
 
@@ -159,7 +159,9 @@ TEST_F(FlipsidePairs, MultiplierBoundsWithAndWithoutMathPower)
         bool mathPower;
         int after;
     };
-    const Case cases[] = { { 24, false, 25 }, { 24, true, 26 }, { 25, true, 25 }, { 26, false, 26 }, { 1, true, 3 } };
+    const int limit = GameRules::multiplierLimit;
+    const Case cases[] = { { limit - 1, false, limit }, { limit - 1, true, limit + 1 }, { limit, true, limit },
+        { limit + 1, false, limit + 1 }, { 1, true, 3 } };
     usePreset("easy");
     for (const auto& c : cases) {
         auto& s = start();
@@ -194,7 +196,7 @@ TEST_F(FlipsidePairs, PointsTruncateAndTheScoreStopsAtZero)
     tap(cellShowing(5));
     EXPECT_EQ(s.totalScore(), 0);
     EXPECT_EQ(s.scoreLbl()->text(), "0");
-    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
 }
 
 TEST_F(FlipsidePairs, FastestPairIgnoresAZeroAndKeepsTheShortest)
@@ -264,9 +266,9 @@ TEST_F(FlipsidePairs, TheRoundEndPassChargesEveryNumberInPlayOnce)
 
     s.disableAllButtons();
     // 24 numbers, two of them matched: 22 left, the picked and the hinted included.
-    EXPECT_EQ(s.totalScore(), 5000 - 22 * 30);
+    EXPECT_EQ(s.totalScore(), 5000 - 22 * GameRules::leftOverPoints);
     EXPECT_EQ(FlipsideViewController::incorrectPairs(), 22);
-    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
     EXPECT_TRUE(shows(picked, "dead.png"));
     EXPECT_TRUE(showsHighlighted(picked, "dead.png"));
     EXPECT_FALSE(picked->title().empty());
@@ -278,7 +280,7 @@ TEST_F(FlipsidePairs, TheRoundEndPassChargesEveryNumberInPlayOnce)
     EXPECT_TRUE(harness->soundNames().empty());
 
     s.disableAllButtons();
-    EXPECT_EQ(s.totalScore(), 5000 - 22 * 30);
+    EXPECT_EQ(s.totalScore(), 5000 - 22 * GameRules::leftOverPoints);
     EXPECT_EQ(FlipsideViewController::incorrectPairs(), 22);
 }
 
@@ -294,10 +296,10 @@ TEST_F(FlipsidePairs, AWrongPairWithOneSecondLeftEndsTheRound)
     tap(cellShowing(5));
     EXPECT_TRUE(s.isRoundOver());
     EXPECT_EQ(s.timeLbl()->text(), "0");
-    // 30 for the pair, then 30 for each of the 16 numbers, the pair's two included.
-    EXPECT_EQ(s.totalScore(), 1000 - 30 - 16 * 30);
+    // The pair's cost, then the cost of each of the 16 numbers left, the pair's two included.
+    EXPECT_EQ(s.totalScore(), 1000 - GameRules::wrongPairPoints - 16 * GameRules::leftOverPoints);
     EXPECT_EQ(FlipsideViewController::incorrectPairs(), 17);
-    EXPECT_EQ(s.touchCircleLabel()->text(), "-30");
+    EXPECT_EQ(s.touchCircleLabel()->text(), GameRules::wrongPairText());
     EXPECT_TRUE(stopped(s.clock()));
 }
 

@@ -43,9 +43,9 @@ TEST_F(FlipsidePowerUps, EachKindsSoundsAchievementAndEffect)
         int multiplier;
     };
     const Case cases[] = {
-        { "TI", { "click", "powerUp" }, { "450812" }, 15 + 5, 7 },
-        { "TD", { "click", "powerDown" }, { "450864" }, 15 - 3, 7 },
-        { "MR", { "click", "powerDown" }, { "450864" }, 15, 1 },
+        { "TI", { "click", "powerUp" }, { AchievementIds::borrowedTime }, 15 + GameRules::timeIncreaseSeconds, 7 },
+        { "TD", { "click", "powerDown" }, { AchievementIds::bumpyRide }, 15 - GameRules::timeDecreaseSeconds, 7 },
+        { "MR", { "click", "powerDown" }, { AchievementIds::bumpyRide }, 15, GameRules::startingMultiplier },
         { "XX", { "click" }, {}, 15, 7 },
     };
     for (const auto& c : cases) {
@@ -59,7 +59,7 @@ TEST_F(FlipsidePowerUps, EachKindsSoundsAchievementAndEffect)
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(awarded), all.end()), c.achievements);
         EXPECT_EQ(s.timeStart(), c.timeStart);
         EXPECT_EQ(s.multiplier(), c.multiplier);
-        if (c.multiplier == 1) {
+        if (c.multiplier == GameRules::startingMultiplier) {
             EXPECT_EQ(s.multiplierLbl()->text(), "x 1");
         }
         // Used and turned off: an emptied cell with no live entry.
@@ -91,9 +91,9 @@ TEST_F(FlipsidePowerUps, MathPowerDoublesAndRunsTenSeconds)
     tap(picked);
     tap(cell(12));
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "powerUp" }));
-    EXPECT_EQ(achievements(), std::vector<std::string> { "450854" });
+    EXPECT_EQ(achievements(), std::vector<std::string> { AchievementIds::powerSurge });
     EXPECT_TRUE(FlipsideViewController::mathPower());
-    EXPECT_EQ(s.mathTimeLeft(), 10);
+    EXPECT_EQ(s.mathTimeLeft(), GameRules::mathPowerSeconds);
     EXPECT_EQ(s.multiplier(), 50);
     EXPECT_EQ(s.multiplierLbl()->text(), "x 50");
     EXPECT_TRUE(shows(picked, "buttonPressed.png"));
@@ -208,7 +208,7 @@ TEST_F(FlipsidePowerUps, HintMarksAValidPair)
         tap(cell(12));
         EXPECT_EQ(kit::Random::scriptedLeft(), 0u) << "the draws: the first number, then the shuffle";
         EXPECT_EQ(achievements().size(), awarded + 1);
-        EXPECT_EQ(achievements().back(), "580862");
+        EXPECT_EQ(achievements().back(), AchievementIds::brightIdea);
         for (int k = 0; k < count; ++k) {
             SCOPED_TRACE("cell " + std::to_string(k));
             if (k == c.first || k == c.partner) {

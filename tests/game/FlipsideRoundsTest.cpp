@@ -134,10 +134,10 @@ TEST_F(FlipsideRounds, ARoundEndsOnceEvenWhenTheClockTicksDuringItsSlideOut)
     EXPECT_EQ(FlipsideViewController::incorrectPairs(), 0);
     harness->advance(0.3);
     EXPECT_EQ(s.currentRound(), 2);
-    EXPECT_EQ(count(achievements(), "450744"), 1);
+    EXPECT_EQ(count(achievements(), AchievementIds::spotlessRound), 1);
     harness->advance(2);
     EXPECT_EQ(s.currentRound(), 2);
-    EXPECT_EQ(count(achievements(), "450744"), 1);
+    EXPECT_EQ(count(achievements(), AchievementIds::spotlessRound), 1);
 }
 
 TEST_F(FlipsideRounds, TheTimelineOfARoundChange)
@@ -155,15 +155,16 @@ TEST_F(FlipsideRounds, TheTimelineOfARoundChange)
     EXPECT_TRUE(client.named("awardAchievement").empty());
     harness->advance(0.02);
     EXPECT_EQ(s.currentRound(), 2);
-    EXPECT_EQ(achievements(), std::vector<std::string> { "450744" });
+    EXPECT_EQ(achievements(), std::vector<std::string> { AchievementIds::spotlessRound });
     EXPECT_FALSE(s.isRoundOver());
 
     // The clean round reaches the score service complete, with its notice:
     // the service stores it and shows its banner over the game.
     EXPECT_EQ(client.named("awardAchievement"),
-        (std::vector<GameNetworkClient::Call> { { "awardAchievement", { "450744", "100", "true" } } }));
+        (std::vector<GameNetworkClient::Call> {
+            { "awardAchievement", { AchievementIds::spotlessRound, "100", "true" } } }));
     auto& service = network::GameNetworkService::shared();
-    auto stored = service.store().achievement("450744");
+    auto stored = service.store().achievement(AchievementIds::spotlessRound);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->percentComplete, 100.0);
     EXPECT_TRUE(stored->completedAt.has_value());
@@ -233,9 +234,11 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     int submitted = logIndex("Highscore of " + std::to_string(score) + " given to leaderboard 471384");
     ASSERT_GE(submitted, 0);
     EXPECT_EQ(logCount("Highscore of"), 1);
-    EXPECT_LT(submitted, logIndex("Attempted to give achievement: 450744"));
+    EXPECT_LT(submitted, logIndex(std::string("Attempted to give achievement: ") + AchievementIds::spotlessRound));
     // (The Math Power's own came with its tap.)
-    EXPECT_EQ(achievements(), (std::vector<std::string> { "450854", "450744", "450844" }));
+    EXPECT_EQ(achievements(),
+        (std::vector<std::string> {
+            AchievementIds::powerSurge, AchievementIds::spotlessRound, AchievementIds::spotlessGame }));
 
     ASSERT_TRUE(s.gameOverView());
     kit::View* panel = s.gameOverView().get();
@@ -291,7 +294,7 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     EXPECT_FALSE(FlipsideViewController::mathPower());
     EXPECT_EQ(next.mathTimeLeft(), 0);
     EXPECT_EQ(next.mathPowerTimer(), nullptr);
-    EXPECT_EQ(next.multiplier(), 1);
+    EXPECT_EQ(next.multiplier(), GameRules::startingMultiplier);
     EXPECT_TRUE(shows(cell(0), "button.png"));
     EXPECT_EQ(cell(0)->titleColor(), kit::Color::white());
     EXPECT_EQ(*next.circle()->colour(), GraphView::defaultColour());

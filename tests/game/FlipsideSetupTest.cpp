@@ -9,7 +9,7 @@ TEST_F(FlipsideSetUp, StartsRoundOneWithItsStartingValues)
     usePreset("hard");
     auto& s = start();
 
-    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
     EXPECT_EQ(s.currentRound(), 1);
     EXPECT_EQ(s.gridSize(), 5);
     EXPECT_EQ(s.maxTime(), 15);
@@ -39,10 +39,10 @@ TEST_F(FlipsideSetUp, StartsRoundOneWithItsStartingValues)
 
     // The timers of the table.
     ASSERT_TRUE(s.constantTimer());
-    EXPECT_DOUBLE_EQ(s.constantTimer()->interval(), 0.0166);
+    EXPECT_DOUBLE_EQ(s.constantTimer()->interval(), GameRules::stopwatchInterval);
     EXPECT_TRUE(s.constantTimer()->repeats());
     ASSERT_TRUE(s.clock());
-    EXPECT_DOUBLE_EQ(s.clock()->interval(), 1.0);
+    EXPECT_DOUBLE_EQ(s.clock()->interval(), GameRules::clockInterval);
     EXPECT_TRUE(s.clock()->repeats());
     EXPECT_EQ(s.clearUpTimer(), nullptr);
     EXPECT_EQ(s.mathPowerTimer(), nullptr);
@@ -120,7 +120,7 @@ TEST_F(FlipsideSetUp, ASecondGameStartsCleanWhateverTheFirstLeft)
     EXPECT_EQ(FlipsideViewController::fastestPair(), 0.0f);
     EXPECT_FALSE(FlipsideViewController::mathPower());
     EXPECT_EQ(s.totalScore(), 0);
-    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
     EXPECT_EQ(s.currentRound(), 1);
     EXPECT_TRUE(s.isLightboxHidden());
     // Its number cells are in the ordinary look, not Math Power's.
