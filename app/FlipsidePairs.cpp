@@ -1,10 +1,10 @@
 #include "FlipsideViewController.h"
 
+#include "FlipsideCells.h"
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "Sound.h"
 #include "kit/Button.h"
-#include "kit/Image.h"
 #include "kit/Label.h"
 #include "kit/Timer.h"
 
@@ -13,16 +13,13 @@ namespace {
 // A judged pair stays on the task line this long.
 constexpr double clearUpDelay = 1.5;
 
-bool shows(const kit::Button& cell, const char* imageName)
-{
-    return cell.backgroundImage(kit::Button::State::Normal) == kit::Image::named(imageName);
-}
+using FlipsideCells::CellLook;
 
 }
 
 void FlipsideViewController::showPickedLook(kit::Button* cell)
 {
-    cell->setBackgroundImage(kit::Image::named("buttonPressed.png"));
+    FlipsideCells::setLook(*cell, CellLook::Picked);
     cell->setTitleColor(kit::Color::white());
 }
 
@@ -30,19 +27,19 @@ void FlipsideViewController::putBackInPlay(kit::Button* cell)
 {
     if (s_mathPower) {
         cell->setTitleColor(mathPowerTitleColour());
-        cell->setBackgroundImage(kit::Image::named("buttonMathPower.png"));
+        FlipsideCells::setLook(*cell, CellLook::MathPower);
     } else {
         cell->setTitleColor(kit::Color::white());
-        cell->setBackgroundImage(kit::Image::named("button.png"));
+        FlipsideCells::setLook(*cell, CellLook::InPlay);
     }
 }
 
 void FlipsideViewController::buttonPressed(kit::Button* sender)
 {
     Sound().play("click");
-    if (!sender || !m_interfaceView)
+    if (!sender)
         return;
-    auto* cell = dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(sender->tag()));
+    kit::Button* cell = cellWithTag(sender->tag());
     if (!cell)
         return;
     setLastClicked(cell);
@@ -76,8 +73,7 @@ bool FlipsideViewController::checkArrayFor(int32_t tag) const
 void FlipsideViewController::clearSelected()
 {
     for (const auto& entry : m_selectedButtons) {
-        if (auto* cell
-            = m_interfaceView ? dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(entry.tag)) : nullptr)
+        if (kit::Button* cell = cellWithTag(entry.tag))
             putBackInPlay(cell);
     }
     m_selectedButtons.clear();
@@ -96,15 +92,12 @@ void FlipsideViewController::checkButtons()
         bool correct = GameRules::pairResult(values, s_mathType) == m_total;
 
         for (const auto& entry : m_selectedButtons) {
-            auto* cell
-                = m_interfaceView ? dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(entry.tag)) : nullptr;
+            kit::Button* cell = cellWithTag(entry.tag);
             if (!cell)
                 continue;
             if (correct) {
-                auto matched = kit::Image::named("buttonDeactivated.png");
                 cell->setTitle("");
-                cell->setBackgroundImage(matched);
-                cell->setBackgroundImage(matched, kit::Button::State::Highlighted);
+                FlipsideCells::setLook(*cell, CellLook::Matched, CellLook::Matched);
                 cell->removeAction("buttonPressed");
             } else {
                 putBackInPlay(cell);
@@ -145,19 +138,17 @@ void FlipsideViewController::checkButtons()
 
 void FlipsideViewController::disableAllButtons()
 {
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    auto dead = kit::Image::named("dead.png");
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
         if (!cell)
             continue;
         cell->removeAction("buttonPressed");
-        if (shows(*cell, "button.png") || shows(*cell, "buttonPressed.png") || shows(*cell, "buttonMathPower.png")
-            || shows(*cell, "hint.png")) {
+        auto look = FlipsideCells::lookOf(*cell);
+        if (look == CellLook::InPlay || look == CellLook::Picked || look == CellLook::MathPower
+            || look == CellLook::Hinted) {
             decrementScore(GameRules::leftOverPoints);
             s_incorrectPairs = GameRules::saturatingAdd(s_incorrectPairs, 1);
-            cell->setBackgroundImage(dead);
-            cell->setBackgroundImage(dead, kit::Button::State::Highlighted);
+            FlipsideCells::setLook(*cell, CellLook::LeftOver, CellLook::LeftOver);
         }
     }
 }

@@ -2,18 +2,15 @@
 
 #include "AchievementIds.h"
 #include "BrelvinAppDelegate.h"
+#include "FlipsideCells.h"
 #include "GameRules.h"
 #include "Sound.h"
 #include "kit/Button.h"
-#include "kit/Image.h"
 #include "kit/Timer.h"
 
 namespace {
 
-bool shows(const kit::Button& cell, const char* imageName)
-{
-    return cell.backgroundImage(kit::Button::State::Normal) == kit::Image::named(imageName);
-}
+using FlipsideCells::CellLook;
 
 struct Candidate {
     kit::Button* cell;
@@ -45,10 +42,9 @@ int32_t FlipsideViewController::choosePowerUp()
 kit::Button* FlipsideViewController::selectInactiveButton()
 {
     std::vector<kit::Button*> inactive;
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
-        if (cell && shows(*cell, "buttonDeactivated.png"))
+        if (cell && FlipsideCells::lookOf(*cell) == CellLook::Matched)
             inactive.push_back(cell);
     }
     if (inactive.empty())
@@ -71,9 +67,8 @@ void FlipsideViewController::placePowerUp()
     if (!cell || m_powerUps.empty())
         return;
     const PowerUpKind& kind = m_powerUps[static_cast<size_t>(choosePowerUp())];
-    std::string base = GameRules::showsQuestionMark(r) ? "powerUpQuestionMark" : kind.image;
-    cell->setBackgroundImage(kit::Image::named(base + ".png"));
-    cell->setBackgroundImage(kit::Image::named("buttonDeactivated.png"), kit::Button::State::Highlighted);
+    FlipsideCells::setPowerUpLook(
+        *cell, GameRules::showsQuestionMark(r) ? questionMarkImage : kind.image, CellLook::Matched);
     cell->setTitle(kind.identifier);
     cell->setTitleColor(kit::Color::clear());
     cell->addAction("powerUpPressed", actionNamed("powerUpPressed"));
@@ -84,9 +79,7 @@ void FlipsideViewController::turnOffPowerUp(kit::Button* button)
 {
     if (!button)
         return;
-    auto emptied = kit::Image::named("buttonDeactivated.png");
-    button->setBackgroundImage(emptied);
-    button->setBackgroundImage(emptied, kit::Button::State::Highlighted);
+    FlipsideCells::setLook(*button, CellLook::Matched, CellLook::Matched);
     button->removeAction("powerUpPressed");
     button->setTitle("");
     for (auto it = m_onScreenPowerUps.begin(); it != m_onScreenPowerUps.end(); ++it) {
@@ -137,12 +130,10 @@ void FlipsideViewController::powerUpPressed(kit::Button* sender)
 
 void FlipsideViewController::startMathPower()
 {
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    auto mathPowerImage = kit::Image::named("buttonMathPower.png");
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
-        if (cell && shows(*cell, "button.png")) {
-            cell->setBackgroundImage(mathPowerImage);
+        if (cell && FlipsideCells::lookOf(*cell) == CellLook::InPlay) {
+            FlipsideCells::setLook(*cell, CellLook::MathPower);
             cell->setTitleColor(mathPowerTitleColour());
         }
     }
@@ -159,13 +150,11 @@ void FlipsideViewController::switchOffMathPower()
     m_mathTimeLeft = GameRules::saturatingAdd(m_mathTimeLeft, -1);
     if (m_mathTimeLeft > 0)
         return;
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    auto inPlay = kit::Image::named("button.png");
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
-        if (cell && shows(*cell, "buttonMathPower.png")) {
+        if (cell && FlipsideCells::lookOf(*cell) == CellLook::MathPower) {
             cell->setTitleColor(kit::Color::white());
-            cell->setBackgroundImage(inPlay);
+            FlipsideCells::setLook(*cell, CellLook::InPlay);
         }
     }
     stopTimer(m_mathPowerTimer);
@@ -177,8 +166,7 @@ void FlipsideViewController::switchOffMathPower()
 
 void FlipsideViewController::hintSearch()
 {
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    auto hint = kit::Image::named("hint.png");
+    int32_t cells = cellCount();
     bool subtraction = s_mathType == GameRules::subtraction;
     // Every pass ends the search or marks one more cell, so there are at
     // most as many passes as cells.
@@ -186,9 +174,8 @@ void FlipsideViewController::hintSearch()
         std::vector<Candidate> candidates;
         for (int32_t k = 0; k < cells; ++k) {
             kit::Button* cell = cellAt(k);
-            if (cell
-                && (shows(*cell, "button.png") || shows(*cell, "buttonPressed.png")
-                    || shows(*cell, "buttonMathPower.png")))
+            auto look = cell ? FlipsideCells::lookOf(*cell) : std::nullopt;
+            if (look == CellLook::InPlay || look == CellLook::Picked || look == CellLook::MathPower)
                 candidates.push_back({ cell, GameRules::intValue(cell->title()) });
         }
         if (candidates.size() < 2)
@@ -205,7 +192,7 @@ void FlipsideViewController::hintSearch()
         while (!qualifies(candidates[index]));
 
         Candidate first = candidates[index];
-        first.cell->setBackgroundImage(hint);
+        FlipsideCells::setLook(*first.cell, CellLook::Hinted);
         candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(index));
         shuffle(candidates);
         for (const auto& c : candidates) {
@@ -213,7 +200,7 @@ void FlipsideViewController::hintSearch()
                                          : static_cast<int64_t>(first.value) + c.value;
             bool partner = (subtraction || s_mathType == GameRules::addition) && result == m_total;
             if (partner) {
-                c.cell->setBackgroundImage(hint);
+                FlipsideCells::setLook(*c.cell, CellLook::Hinted);
                 c.cell->setTitleColor(kit::Color::white());
                 return;
             }

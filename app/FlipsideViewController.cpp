@@ -174,13 +174,6 @@ GameSettings* FlipsideViewController::settings() const
     return storage->gameSettings();
 }
 
-kit::Button* FlipsideViewController::cellAt(int32_t k) const
-{
-    if (!m_interfaceView)
-        return nullptr;
-    return dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(100 + k));
-}
-
 void FlipsideViewController::viewDidLoad()
 {
     kit::ViewController::viewDidLoad();

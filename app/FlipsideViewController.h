@@ -239,7 +239,10 @@ public:
 
 private:
     GameSettings* settings() const;
+    // The grid's cells, as FlipsideCells finds them in the playing interface.
+    int32_t cellCount() const;
     kit::Button* cellAt(int32_t k) const;
+    kit::Button* cellWithTag(int32_t tag) const;
     std::shared_ptr<kit::Timer> scheduleTimer(double interval, bool repeats, void (FlipsideViewController::*tick)());
     static void stopTimer(const std::shared_ptr<kit::Timer>& timer);
     void showPickedLook(kit::Button* cell);

@@ -8,6 +8,7 @@
 #include "app/ApplicationStorage.h"
 #include "app/BrelvinAppDelegate.h"
 #include "app/DifficultyPresets.h"
+#include "app/FlipsideCells.h"
 #include "app/FlipsideViewController.h"
 #include "app/GameRules.h"
 #include "app/GameSettings.h"
@@ -112,17 +113,14 @@ private:
     // rounds would otherwise measure that record.
     void forgetRecords() { m_harness.platform().clearRecords(); }
 
-    kit::Button* cell(int k) const
-    {
-        return dynamic_cast<kit::Button*>(m_screen->interfaceView()->viewWithTag(100 + k));
-    }
+    kit::Button* cell(int k) const { return FlipsideCells::cellAt(m_screen->interfaceView().get(), k); }
 
     static bool inPlay(const kit::Button* b)
     {
-        auto image = b->backgroundImage(kit::Button::State::Normal);
+        using FlipsideCells::CellLook;
+        auto look = FlipsideCells::lookOf(*b);
         return !b->title().empty()
-            && (image == kit::Image::named("button.png") || image == kit::Image::named("buttonMathPower.png")
-                || image == kit::Image::named("hint.png"));
+            && (look == CellLook::InPlay || look == CellLook::MathPower || look == CellLook::Hinted);
     }
 
     std::optional<std::pair<kit::Button*, kit::Button*>> pair(bool correct) const

@@ -186,8 +186,8 @@ TEST_F(FlipsideClock, AdjustingShiftsLivePowerUpsSoOnlyTicksAgeThem)
     EXPECT_EQ(s.timeStart(), 11);
     EXPECT_TRUE(s.onScreenPowerUps().empty());
     kit::Button* centre = cell(12);
-    EXPECT_TRUE(shows(centre, "buttonDeactivated.png"));
-    EXPECT_TRUE(showsHighlighted(centre, "buttonDeactivated.png"));
+    EXPECT_TRUE(shows(centre, CellLook::Matched));
+    EXPECT_TRUE(showsHighlighted(centre, CellLook::Matched));
     EXPECT_EQ(centre->title(), "");
     EXPECT_FALSE(centre->hasAction("powerUpPressed"));
 }
@@ -209,7 +209,7 @@ TEST_F(FlipsideClock, TheCentrePowerUpExpiresAtTheFifthTickOfTheRound)
     EXPECT_TRUE(s.onScreenPowerUps().empty());
     EXPECT_EQ(kit::Random::scriptedLeft(), 3u);
     kit::Button* centre = cell(12);
-    EXPECT_TRUE(shows(centre, "buttonDeactivated.png"));
+    EXPECT_TRUE(shows(centre, CellLook::Matched));
     EXPECT_EQ(centre->title(), "");
     EXPECT_FALSE(centre->hasAction("powerUpPressed"));
 }
@@ -233,8 +233,8 @@ TEST_F(FlipsideClock, APowerUpSpawnsOnAMatchedCellWhenItsTestsPass)
     s.adjustTime(1);
     EXPECT_EQ(kit::Random::scriptedLeft(), 0u);
     kit::Button* centre = cell(12);
-    EXPECT_TRUE(shows(centre, "powerUpQuestionMark.png"));
-    EXPECT_TRUE(showsHighlighted(centre, "buttonDeactivated.png"));
+    EXPECT_TRUE(showsBadge(centre, questionMarkImage));
+    EXPECT_TRUE(showsHighlighted(centre, CellLook::Matched));
     EXPECT_EQ(centre->title(), "H");
     EXPECT_TRUE(centre->titleColor().isClear());
     EXPECT_TRUE(centre->hasAction("powerUpPressed"));

@@ -7,9 +7,11 @@
 #include "app/ApplicationStorage.h"
 #include "app/BrelvinAppDelegate.h"
 #include "app/DifficultyPresets.h"
+#include "app/FlipsideCells.h"
 #include "app/FlipsideViewController.h"
 #include "app/GameSettings.h"
 #include "app/GraphView.h"
+#include "app/PowerUpKind.h"
 #include "backend/headless/Harness.h"
 #include "kit/Application.h"
 #include "kit/Button.h"
@@ -30,6 +32,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using FlipsideCells::CellLook;
 
 class RecordingPresenter : public FlipsideViewControllerDelegate {
 public:
@@ -90,21 +94,24 @@ protected:
         screen.reset();
     }
 
-    kit::Button* cell(int k) const { return dynamic_cast<kit::Button*>(screen->interfaceView()->viewWithTag(100 + k)); }
+    kit::Button* cell(int k) const { return FlipsideCells::cellAt(screen->interfaceView().get(), k); }
 
-    int cellCount() const { return screen->gridSize() * screen->gridSize(); }
+    int cellCount() const { return FlipsideCells::countFor(screen->gridSize()); }
 
-    static bool shows(const kit::Button* b, const char* image)
+    static bool shows(const kit::Button* b, CellLook look) { return FlipsideCells::lookOf(*b) == look; }
+    static bool showsHighlighted(const kit::Button* b, CellLook look)
     {
-        return b->backgroundImage(kit::Button::State::Normal) == kit::Image::named(image);
+        return b->backgroundImage(kit::Button::State::Highlighted) == kit::Image::named(FlipsideCells::imageName(look));
     }
-    static bool showsHighlighted(const kit::Button* b, const char* image)
+    // A power-up's badge, by the base name of its picture.
+    static bool showsBadge(const kit::Button* b, const std::string& image)
     {
-        return b->backgroundImage(kit::Button::State::Highlighted) == kit::Image::named(image);
+        return FlipsideCells::lookOf(*b) == CellLook::PowerUp
+            && b->backgroundImage(kit::Button::State::Normal) == kit::Image::named(image + ".png");
     }
     static bool isNumberInPlay(const kit::Button* b)
     {
-        return (shows(b, "button.png") || shows(b, "buttonMathPower.png") || shows(b, "hint.png"))
+        return (shows(b, CellLook::InPlay) || shows(b, CellLook::MathPower) || shows(b, CellLook::Hinted))
             && !b->title().empty();
     }
 

@@ -29,7 +29,7 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     FlipsideViewController::setConstantCount(2.0f);
     tap(a);
     EXPECT_EQ(harness->soundNames(), std::vector<std::string> { "click" });
-    EXPECT_TRUE(shows(a, "buttonPressed.png"));
+    EXPECT_TRUE(shows(a, CellLook::Picked));
     EXPECT_EQ(s.numberOneLbl()->text(), "22");
     EXPECT_TRUE(s.numberOne()->isHidden());
     EXPECT_FALSE(s.numberTwo()->isHidden());
@@ -43,8 +43,8 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     FlipsideViewController::setConstantCount(2.75f);
     tap(b);
     for (kit::Button* matched : { a, b }) {
-        EXPECT_TRUE(shows(matched, "buttonDeactivated.png"));
-        EXPECT_TRUE(showsHighlighted(matched, "buttonDeactivated.png"));
+        EXPECT_TRUE(shows(matched, CellLook::Matched));
+        EXPECT_TRUE(showsHighlighted(matched, CellLook::Matched));
         EXPECT_EQ(matched->title(), "");
         EXPECT_FALSE(matched->hasAction("buttonPressed"));
     }
@@ -80,7 +80,7 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     tap(c);
     tap(d);
     for (kit::Button* wrong : { c, d }) {
-        EXPECT_TRUE(shows(wrong, "button.png"));
+        EXPECT_TRUE(shows(wrong, CellLook::InPlay));
         EXPECT_EQ(wrong->titleColor(), kit::Color::white());
         EXPECT_TRUE(wrong->hasAction("buttonPressed"));
     }
@@ -131,7 +131,7 @@ TEST_F(FlipsidePairs, TappingThePickedNumberAgainCancelsAtNoCost)
     kit::Button* a = cellShowing(22);
     tap(a);
     tap(a);
-    EXPECT_TRUE(shows(a, "button.png"));
+    EXPECT_TRUE(shows(a, CellLook::InPlay));
     EXPECT_TRUE(s.selectedButtons().empty());
     EXPECT_EQ(s.numberOneLbl()->text(), "");
     EXPECT_FALSE(s.numberOne()->isHidden());
@@ -148,7 +148,7 @@ TEST_F(FlipsidePairs, TappingThePickedNumberAgainCancelsAtNoCost)
     FlipsideViewController::setMathPower(true);
     tap(a);
     tap(a);
-    EXPECT_TRUE(shows(a, "buttonMathPower.png"));
+    EXPECT_TRUE(shows(a, CellLook::MathPower));
     EXPECT_EQ(a->titleColor(), FlipsideViewController::mathPowerTitleColour());
 }
 
@@ -259,7 +259,7 @@ TEST_F(FlipsidePairs, TheRoundEndPassChargesEveryNumberInPlayOnce)
     tap(cellShowing(2)); // a matched pair
     kit::Button* picked = cell(5);
     tap(picked);
-    cell(6)->setBackgroundImage(kit::Image::named("hint.png"));
+    FlipsideCells::setLook(*cell(6), CellLook::Hinted);
     s.setTotalScore(5000);
     FlipsideViewController::setIncorrectPairs(0);
     harness->platform().clearRecords();
@@ -269,10 +269,10 @@ TEST_F(FlipsidePairs, TheRoundEndPassChargesEveryNumberInPlayOnce)
     EXPECT_EQ(s.totalScore(), 5000 - 22 * GameRules::leftOverPoints);
     EXPECT_EQ(FlipsideViewController::incorrectPairs(), 22);
     EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
-    EXPECT_TRUE(shows(picked, "dead.png"));
-    EXPECT_TRUE(showsHighlighted(picked, "dead.png"));
+    EXPECT_TRUE(shows(picked, CellLook::LeftOver));
+    EXPECT_TRUE(showsHighlighted(picked, CellLook::LeftOver));
     EXPECT_FALSE(picked->title().empty());
-    EXPECT_TRUE(shows(cell(6), "dead.png"));
+    EXPECT_TRUE(shows(cell(6), CellLook::LeftOver));
     EXPECT_EQ(s.selectedButtons().size(), 1u);
     for (int k = 0; k < 25; ++k)
         EXPECT_FALSE(cell(k)->hasAction("buttonPressed"));
@@ -312,7 +312,7 @@ TEST_F(FlipsidePairs, ATapOnAnEmptiedCellOnlyClicks)
     harness->platform().clearRecords();
     s.buttonPressed(centre);
     EXPECT_EQ(harness->soundNames(), std::vector<std::string> { "click" });
-    EXPECT_TRUE(shows(centre, "buttonPressed.png"));
+    EXPECT_TRUE(shows(centre, CellLook::Picked));
     EXPECT_TRUE(s.selectedButtons().empty());
 }
 

@@ -104,7 +104,7 @@ TEST_F(FlipsidePause, ThePauseButtonFadesInTheOverlayOverThePlayingInterface)
         EXPECT_EQ(buttons[i], parts[i + 2].get());
         EXPECT_EQ(buttons[i]->title(), e.title);
         EXPECT_EQ(buttons[i]->frame(), e.frame) << e.title;
-        EXPECT_TRUE(shows(buttons[i], e.image)) << e.title;
+        EXPECT_EQ(buttons[i]->backgroundImage(), kit::Image::named(e.image)) << e.title;
         EXPECT_EQ(buttons[i]->tag(), e.tag) << e.title;
         EXPECT_EQ(buttons[i]->titleFont(), kit::Font::boldSystemFont(13)) << e.title;
     }

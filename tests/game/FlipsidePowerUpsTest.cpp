@@ -26,7 +26,7 @@ protected:
             if (next < numbers.size()) {
                 b->setTitle(std::to_string(numbers[next++]));
             } else {
-                b->setBackgroundImage(kit::Image::named("buttonDeactivated.png"));
+                FlipsideCells::setLook(*b, CellLook::Matched);
                 b->setTitle("");
             }
         }
@@ -63,7 +63,7 @@ TEST_F(FlipsidePowerUps, EachKindsSoundsAchievementAndEffect)
             EXPECT_EQ(s.multiplierLbl()->text(), "x 1");
         }
         // Used and turned off: an emptied cell with no live entry.
-        EXPECT_TRUE(shows(cell(12), "buttonDeactivated.png"));
+        EXPECT_TRUE(shows(cell(12), CellLook::Matched));
         EXPECT_EQ(cell(12)->title(), "");
         EXPECT_FALSE(cell(12)->hasAction("powerUpPressed"));
         EXPECT_TRUE(s.onScreenPowerUps().empty());
@@ -80,7 +80,7 @@ TEST_F(FlipsidePowerUps, TimeDecreaseCanEndTheRound)
     EXPECT_EQ(s.timeLbl()->text(), "0");
     EXPECT_EQ(s.circle()->finish(), -24);
     EXPECT_TRUE(s.isRoundOver());
-    EXPECT_TRUE(shows(cell(12), "buttonDeactivated.png"));
+    EXPECT_TRUE(shows(cell(12), CellLook::Matched));
 }
 
 TEST_F(FlipsidePowerUps, MathPowerDoublesAndRunsTenSeconds)
@@ -96,8 +96,8 @@ TEST_F(FlipsidePowerUps, MathPowerDoublesAndRunsTenSeconds)
     EXPECT_EQ(s.mathTimeLeft(), GameRules::mathPowerSeconds);
     EXPECT_EQ(s.multiplier(), 50);
     EXPECT_EQ(s.multiplierLbl()->text(), "x 50");
-    EXPECT_TRUE(shows(picked, "buttonPressed.png"));
-    EXPECT_TRUE(shows(cell(1), "buttonMathPower.png"));
+    EXPECT_TRUE(shows(picked, CellLook::Picked));
+    EXPECT_TRUE(shows(cell(1), CellLook::MathPower));
     EXPECT_EQ(cell(1)->titleColor(), FlipsideViewController::mathPowerTitleColour());
     ASSERT_TRUE(s.mathPowerTimer());
     EXPECT_TRUE(s.mathPowerTimer()->repeats());
@@ -112,9 +112,9 @@ TEST_F(FlipsidePowerUps, MathPowerDoublesAndRunsTenSeconds)
     EXPECT_EQ(s.mathTimeLeft(), 0);
     EXPECT_EQ(s.multiplier(), 25);
     EXPECT_TRUE(stopped(s.mathPowerTimer()));
-    EXPECT_TRUE(shows(cell(1), "button.png"));
+    EXPECT_TRUE(shows(cell(1), CellLook::InPlay));
     EXPECT_EQ(cell(1)->titleColor(), kit::Color::white());
-    EXPECT_TRUE(shows(picked, "buttonPressed.png"));
+    EXPECT_TRUE(shows(picked, CellLook::Picked));
 }
 
 TEST_F(FlipsidePowerUps, ASecondMathPowerAddsTenSecondsAndDoublesAgain)
@@ -189,16 +189,16 @@ TEST_F(FlipsidePowerUps, HintMarksAValidPair)
         if (c.mathPower) {
             FlipsideViewController::setMathPower(true);
             for (int k = 0; k < count; ++k) {
-                cell(k)->setBackgroundImage(kit::Image::named("buttonMathPower.png"));
+                FlipsideCells::setLook(*cell(k), CellLook::MathPower);
                 cell(k)->setTitleColor(FlipsideViewController::mathPowerTitleColour());
             }
         }
         if (c.picked >= 0)
             tap(cell(c.picked));
-        std::vector<kit::Image*> looks;
+        std::vector<std::optional<CellLook>> looks;
         std::vector<kit::Color> colours;
         for (int k = 0; k < count; ++k) {
-            looks.push_back(cell(k)->backgroundImage(kit::Button::State::Normal).get());
+            looks.push_back(FlipsideCells::lookOf(*cell(k)));
             colours.push_back(cell(k)->titleColor());
         }
         std::string taskLine = s.numberOneLbl()->text();
@@ -212,9 +212,9 @@ TEST_F(FlipsidePowerUps, HintMarksAValidPair)
         for (int k = 0; k < count; ++k) {
             SCOPED_TRACE("cell " + std::to_string(k));
             if (k == c.first || k == c.partner) {
-                EXPECT_TRUE(shows(cell(k), "hint.png"));
+                EXPECT_TRUE(shows(cell(k), CellLook::Hinted));
             } else {
-                EXPECT_EQ(cell(k)->backgroundImage(kit::Button::State::Normal).get(), looks[k]) << "changed look";
+                EXPECT_EQ(FlipsideCells::lookOf(*cell(k)), looks[k]) << "changed look";
             }
             // Only the partner's title turns white; the first keeps its colour.
             EXPECT_EQ(cell(k)->titleColor(), k == c.partner ? kit::Color::white() : colours[k]);
@@ -239,9 +239,9 @@ TEST_F(FlipsidePowerUps, HintWithNothingToFindMarksNothingMore)
     // again, until fewer than two candidates are left.
     int marked = 0;
     for (int k = 0; k < 25; ++k)
-        marked += shows(cell(k), "hint.png");
+        marked += shows(cell(k), CellLook::Hinted);
     EXPECT_EQ(marked, 23);
-    EXPECT_TRUE(shows(cell(12), "buttonDeactivated.png"));
+    EXPECT_TRUE(shows(cell(12), CellLook::Matched));
 }
 
 TEST_F(FlipsidePowerUps, TheTouchCircleRisesOrSinksAndFades)
@@ -333,7 +333,7 @@ TEST_F(FlipsidePowerUps, ATapGoesThroughTheTouchCircleToTheCellBeneath)
     ASSERT_TRUE(s.touchCircle()->frameInWindow().contains({ place.midX(), place.midY() }));
 
     harness->tap({ place.midX(), place.midY() });
-    EXPECT_TRUE(shows(beneath, "buttonPressed.png"));
+    EXPECT_TRUE(shows(beneath, CellLook::Picked));
     ASSERT_EQ(s.selectedButtons().size(), 1u);
     EXPECT_EQ(s.selectedButtons()[0].tag, beneath->tag());
 }

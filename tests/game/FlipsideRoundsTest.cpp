@@ -295,7 +295,7 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     EXPECT_EQ(next.mathTimeLeft(), 0);
     EXPECT_EQ(next.mathPowerTimer(), nullptr);
     EXPECT_EQ(next.multiplier(), GameRules::startingMultiplier);
-    EXPECT_TRUE(shows(cell(0), "button.png"));
+    EXPECT_TRUE(shows(cell(0), CellLook::InPlay));
     EXPECT_EQ(cell(0)->titleColor(), kit::Color::white());
     EXPECT_EQ(*next.circle()->colour(), GraphView::defaultColour());
 }
@@ -330,11 +330,11 @@ TEST_F(FlipsideRounds, LeavingMidRoundStopsEverythingAndSubmitsNothing)
     EXPECT_FALSE(FlipsideViewController::mathPower());
     // The cells keep their looks and the multiplier is not halved, now or
     // when the countdown would have ended.
-    EXPECT_TRUE(shows(cell(0), "buttonMathPower.png"));
+    EXPECT_TRUE(shows(cell(0), CellLook::MathPower));
     harness->advance(12);
     EXPECT_EQ(s.multiplier(), 2);
     EXPECT_EQ(s.mathTimeLeft(), 10);
-    EXPECT_TRUE(shows(cell(0), "buttonMathPower.png"));
+    EXPECT_TRUE(shows(cell(0), CellLook::MathPower));
     EXPECT_EQ(logCount("Highscore of"), 0);
     EXPECT_EQ(s.gameOverView(), nullptr);
     EXPECT_EQ(achievements().size(), awarded) << "only the power-up's own";

@@ -94,7 +94,7 @@ TEST_F(FlipsideSetUp, DrawsRandomValuesInTheOrderOfItsSteps)
     }
     expected.insert(expected.begin() + 12, "MR");
     EXPECT_EQ(titles, expected);
-    EXPECT_TRUE(shows(cell(12), "multiplierResetButton.png"));
+    EXPECT_TRUE(showsBadge(cell(12), "multiplierResetButton"));
 }
 
 TEST_F(FlipsideSetUp, ASecondGameStartsCleanWhateverTheFirstLeft)
@@ -124,7 +124,7 @@ TEST_F(FlipsideSetUp, ASecondGameStartsCleanWhateverTheFirstLeft)
     EXPECT_EQ(s.currentRound(), 1);
     EXPECT_TRUE(s.isLightboxHidden());
     // Its number cells are in the ordinary look, not Math Power's.
-    EXPECT_TRUE(shows(cell(0), "button.png"));
+    EXPECT_TRUE(shows(cell(0), CellLook::InPlay));
 }
 
 TEST_F(FlipsideSetUp, TheStopwatchCountsTicksUntilTheGameEnds)
