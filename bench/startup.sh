@@ -1,16 +1,50 @@
 #!/usr/bin/env bash
-# Start-up figures of the built program under a private Xvfb display: time
-# from exec to the window mapped and to its first drawn frame (best and median
-# of several runs), resident memory after 5 s at the menu, and the CPU it
-# uses while the menu stands still.
+# Figures of the built program under a private Xvfb display, side by side
+# with a peer arithmetic game (TuxMath, Debian's tuxmath, a different game
+# used only as a yardstick) where they apply, in one run:
+#
+# - start-up (bench/tools/first_frame.c): exec to the window mapped and to
+#   its first drawn frame (best and median of RUNS runs), then, in the last
+#   run, resident memory after 5 s at the first screen and the CPU and the
+#   wakeups (voluntary context switches over all threads) while it stands
+#   still for 5 s; the same for the peer;
+# - a whole session through the real window (bench/tools/session.py): the
+#   menu, how to play from it scrolled to its end, a round left alone, the
+#   pause menu and how to play from it, a whole game to its game-over panel,
+#   the dashboard, the menu again, then GAMES games started and left; with
+#   resident memory at each screen and the largest over the session, wakeups
+#   and CPU during the round and at the still menu after the games, and the
+#   delay from a tap to the first sample of its click.
 #
 #   bench/startup.sh [BUILD_DIR] [RUNS]     (default build/release, 5 runs)
+#
+# GAMES=N sets how many games are started and left (default 50); PEER=0 leaves
+# the peer out. Run as root, the script installs tuxmath when it is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 runs=${2:-5}
+games=${GAMES:-50}
 program=$build/bin/Quillix
 [ -x "$program" ] || { echo "startup: $program not built (cmake --build $build --target Quillix)" >&2; exit 1; }
+# The system's Python: a version manager's shim can take seconds to start.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+peer=
+peer_title="Tux, of Math Command"
+if [ "${PEER:-1}" != 0 ]; then
+  peer=$(command -v tuxmath || true)
+  [ -z "$peer" ] && [ -x /usr/games/tuxmath ] && peer=/usr/games/tuxmath
+  if [ -z "$peer" ] && [ "$(id -u)" -eq 0 ]; then
+    echo "startup: installing the peer (tuxmath)" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends tuxmath >/dev/null 2>&1 \
+      || { apt-get update -qq >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends tuxmath >/dev/null 2>&1; } || true
+    [ -x /usr/games/tuxmath ] && peer=/usr/games/tuxmath
+  fi
+  [ -z "$peer" ] && echo "startup: no tuxmath (run as root to install it); the peer is left out" >&2
+fi
 
 tmp=$(mktemp -d)
 xvfb_pid=
@@ -33,27 +67,115 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(head -n1 "$tmp/display")"
 export XDG_DATA_HOME="$tmp/data" HOME="$tmp"
+# Start-up runs touch no sound card: SDL's dummy driver for both programs.
+export SDL_AUDIODRIVER=dummy
 
-# Warm the file cache (fonts, libraries) once, as a second launch would be.
-"$tmp/first_frame" --settle 0 --idle 0 "$program" >/dev/null
+# $1: label, $2: window title, then the command. Warms the file cache (fonts,
+# libraries) once, as a second launch would be, then times RUNS launches.
+startup() {
+  local label=$1 title=$2
+  shift 2
+  "$tmp/first_frame" --name "$title" --settle 0 --idle 0 "$@" >/dev/null 2>&1 || true
+  : >"$tmp/$label.runs"
+  for i in $(seq "$runs"); do
+    local settle=0 idle=0
+    # Memory, CPU and wakeups from the last run only: they do not vary.
+    [ "$i" -eq "$runs" ] && settle=5 idle=5
+    "$tmp/first_frame" --name "$title" --settle $settle --idle $idle "$@" >>"$tmp/$label.runs" 2>/dev/null
+  done
+}
 
-: >"$tmp/runs"
-for i in $(seq "$runs"); do
-  settle=0 idle=0
-  # Memory and idle CPU from the last run only: they do not vary.
-  [ "$i" -eq "$runs" ] && settle=5 idle=5
-  "$tmp/first_frame" --settle $settle --idle $idle "$program" >>"$tmp/runs"
-done
+startup quillix Quillix "$program"
+[ -n "$peer" ] && startup peer "$peer_title" "$peer" --windowed
+echo "startup: playing a session through the window (a few minutes)" >&2
+unset SDL_AUDIODRIVER
+"$python" "$root/bench/tools/session.py" --games "$games" "$program" >"$tmp/session" 2>"$tmp/session.err" \
+  || { echo "startup: the session failed" >&2; cat "$tmp/session.err" >&2; }
 
-python3 - "$tmp/runs" <<'PY'
-import statistics, sys
-rows = [dict(f.split("=") for f in line.split()) for line in open(sys.argv[1]) if line.strip()]
-mapped = sorted(float(r["mapped_ms"]) for r in rows)
-frame = sorted(float(r["first_frame_ms"]) for r in rows)
-last = rows[-1]
-print(f"exec to window mapped: best {mapped[0]:.1f} ms, median {statistics.median(mapped):.1f} ms")
-print(f"exec to first frame:   best {frame[0]:.1f} ms, median {statistics.median(frame):.1f} ms (aim <= 100 ms)")
-print(f"resident memory after 5 s at the menu: {int(last['rss_kib']) / 1024:.1f} MiB (aim <= 32 MiB)")
-print(f"CPU while the menu stands still (5 s): {float(last['idle_cpu_percent']):.2f} % of a core (aim ~0)")
-print(f"exit status after SIGTERM: {last['exit']}")
+"$python" - "$tmp" <<'PY'
+import os, statistics, sys
+tmp = sys.argv[1]
+
+def runs(label):
+    path = os.path.join(tmp, label + ".runs")
+    if not os.path.exists(path):
+        return None
+    rows = [dict(f.split("=") for f in line.split()) for line in open(path) if line.strip()]
+    return rows or None
+
+def figures(rows):
+    mapped = sorted(float(r["mapped_ms"]) for r in rows)
+    frame = sorted(float(r["first_frame_ms"]) for r in rows)
+    last = rows[-1]
+    return {
+        "mapped_best": mapped[0], "mapped": statistics.median(mapped),
+        "frame_best": frame[0], "frame": statistics.median(frame),
+        "rss": int(last["rss_kib"]) / 1024, "cpu": float(last["idle_cpu_percent"]),
+        "wakeups": float(last["idle_wakeups_per_s"]), "exit": last["exit"],
+    }
+
+ours = figures(runs("quillix"))
+peer_rows = runs("peer")
+peer = figures(peer_rows) if peer_rows else None
+session = {}
+path = os.path.join(tmp, "session")
+for line in open(path) if os.path.exists(path) else []:
+    key, _, value = line.strip().partition("=")
+    session[key] = value
+
+def number(key, scale=1.0):
+    try:
+        return float(session[key]) / scale
+    except (KeyError, ValueError):
+        return None
+
+def cell(value, unit):
+    if value is None:
+        return "-"
+    return f"{value:.2f} {unit}" if unit == "%" else f"{value:.1f} {unit}"
+
+def compare(label, value, unit, peer_value, aim=""):
+    ratio = f"{value / peer_value:.2f}x" if peer_value and value is not None else ""
+    print(f"{label:<46} {cell(value, unit):>11} {cell(peer_value, unit) if peer else '':>11} {ratio:>7}  {aim}")
+
+def show(label, value, unit, aim=""):
+    print(f"{label:<46} {cell(value, unit):>11}  {aim}")
+
+print(f"{'':<46} {'Quillix':>11} {'TuxMath' if peer else '':>11} {'ratio' if peer else '':>7}  aim")
+compare("exec to window mapped (median)", ours["mapped"], "ms", peer and peer["mapped"])
+compare("exec to window mapped (best)", ours["mapped_best"], "ms", peer and peer["mapped_best"])
+compare("exec to first frame (median)", ours["frame"], "ms", peer and peer["frame"], "<= 100 ms")
+compare("exec to first frame (best)", ours["frame_best"], "ms", peer and peer["frame_best"])
+compare("resident memory, first screen after 5 s", ours["rss"], "MiB", peer and peer["rss"], "<= 32 MiB")
+compare("CPU at the still first screen (5 s)", ours["cpu"], "%", peer and peer["cpu"], "~0")
+compare("wakeups at the still first screen (5 s)", ours["wakeups"], "/s", peer and peer["wakeups"], "<= 1/s")
+print()
+print("Quillix through a whole session (real pointer input):")
+show("resident memory at the menu", number("menu_rss_kib", 1024), "MiB")
+show("resident memory, how to play at its end", number("howtoplay_rss_kib", 1024), "MiB")
+show("resident memory after how to play", number("after_howtoplay_rss_kib", 1024), "MiB")
+show("resident memory during a round", number("round_rss_kib", 1024), "MiB")
+show("resident memory at the menu after the games", number("menu_after_games_rss_kib", 1024), "MiB")
+show("largest resident memory over the session", number("session_peak_rss_kib", 1024), "MiB", "<= 32 MiB")
+for key in session:
+    if key.startswith("peak_rss_kib["):
+        show(f"  largest while: {key[len('peak_rss_kib['):-1]}", number(key, 1024), "MiB")
+show("wakeups at the still menu, before any sound", number("menu_wakeups_per_s"), "/s", "<= 1/s")
+show("CPU at the still menu, before any sound", number("menu_cpu_percent"), "%")
+show("wakeups during a round left alone (8 s)", number("round_wakeups_per_s"), "/s", "<= 65/s")
+show("CPU during a round left alone", number("round_cpu_percent"), "%")
+show("wakeups at the still menu after the games", number("menu_after_games_wakeups_per_s"), "/s", "<= 1/s")
+show("CPU at the still menu after the games", number("menu_after_games_cpu_percent"), "%", "~0")
+show(f"growth over {session.get('games_left', '?')} games started and left", number("games_growth_kib"), "KiB",
+     "< 1024 KiB")
+show("largest resident memory, games included", number("final_peak_rss_kib", 1024), "MiB")
+show("tap to first sample: first sound", number("first_click_delay_ms"), "ms")
+show("tap to first sample: device closed (median)", number("click_delay_closed_ms"), "ms",
+     f"range {session.get('click_delay_closed_range_ms', '-')} ms")
+show("tap to first sample: device open (median)", number("click_delay_open_ms"), "ms",
+     f"range {session.get('click_delay_open_range_ms', '-')} ms")
+print("  (from the release of the button to the first sample of the click in the file SDL's disk audio driver"
+      " writes at a sound card's pace; the file grows in 4 KiB blocks, 23 ms of sound, so each figure is late by"
+      " up to that much)")
+print(f"exit status after SIGTERM: {ours['exit']} (session: {session.get('exit', '?')})")
 PY

@@ -269,6 +269,37 @@ bool finite(float v) { return std::isfinite(v); }
 
 double unit(float v) { return std::isfinite(v) ? std::clamp(static_cast<double>(v), 0.0, 1.0) : 0.0; }
 
+// A view that turns away in a flip squashes its text a little more at every
+// frame, and cairo would make a new font for every squash, rasterise its
+// glyphs again and keep them all (some 1.4 MB a flip). The text is drawn
+// upright instead, at the scale it has unsquashed (the fonts and glyphs the
+// screen already uses), into a mask that the squash is applied to.
+void drawSquashedText(cairo_t* target, PangoLayout* layout, double x, double y, double scale)
+{
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    if (!(scale > 0) || !std::isfinite(scale) || ink.width <= 0 || ink.height <= 0)
+        return;
+    // In pixels of the upright text, with a pixel to spare around the ink.
+    double left = std::floor(ink.x * scale / PANGO_SCALE) - 1;
+    double top = std::floor(ink.y * scale / PANGO_SCALE) - 1;
+    int width = static_cast<int>(std::ceil((ink.x + ink.width) * scale / PANGO_SCALE) - left) + 1;
+    int height = static_cast<int>(std::ceil((ink.y + ink.height) * scale / PANGO_SCALE) - top) + 1;
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        return;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* cr = cairo_create(mask);
+    cairo_translate(cr, -left, -top);
+    cairo_scale(cr, scale, scale);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_translate(target, x, y);
+    cairo_scale(target, 1 / scale, 1 / scale);
+    cairo_mask_surface(target, mask, left, top);
+    cairo_surface_destroy(mask);
+}
+
 // cairo_rectangle, fills and clips consume the current path; the dial's path
 // calls expect a helper to leave a path under construction alone.
 class PathKeeper {
@@ -515,8 +546,16 @@ void GraphicsContext::drawText(const std::string& text, const Rect& rect, const 
     PathKeeper keep(m_cr);
     cairo_save(m_cr);
     cairo_set_source_rgba(m_cr, unit(style.color.r), unit(style.color.g), unit(style.color.b), unit(style.color.a));
-    cairo_move_to(m_cr, rect.x(), rect.y() + (rect.height() - laidOut.height) / 2);
-    pango_cairo_show_layout(m_cr, layout);
+    double top = rect.y() + (rect.height() - laidOut.height) / 2;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cr, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0 || matrix.xx != matrix.yy) {
+        double scale = std::max(std::hypot(matrix.xx, matrix.yx), std::hypot(matrix.xy, matrix.yy));
+        drawSquashedText(m_cr, layout, rect.x(), top, scale);
+    } else {
+        cairo_move_to(m_cr, rect.x(), top);
+        pango_cairo_show_layout(m_cr, layout);
+    }
     cairo_restore(m_cr);
 }
 

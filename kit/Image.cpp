@@ -12,17 +12,37 @@
 
 namespace kit {
 
+// The one cache of named images, and what Image's static functions do to all of them.
+struct ImageCache {
+    static std::unordered_map<std::string, std::shared_ptr<Image>>& images()
+    {
+        static std::unordered_map<std::string, std::shared_ptr<Image>> cache;
+        return cache;
+    }
+    static void setStrips(Image& image, std::vector<Image::Strip> strips)
+    {
+        // A strip is there to be given up, whatever its size.
+        for (auto& strip : strips)
+            strip.image->m_purgeable = true;
+        image.m_strips = std::move(strips);
+    }
+    static void decodeInBackground(Image& image) { image.decodeInBackground(); }
+    template<typename F> static void forEach(F&& f)
+    {
+        for (auto& entry : images()) {
+            f(*entry.second);
+            for (auto& strip : entry.second->m_strips)
+                f(*strip.image);
+        }
+    }
+};
+
 namespace {
 
-// Pictures of at least this many pixels are decoded in the background: the
-// screens' backgrounds, not the buttons.
-constexpr int64_t backgroundDecodePixels = 256 * 256;
-
-std::unordered_map<std::string, std::shared_ptr<Image>>& cache()
-{
-    static std::unordered_map<std::string, std::shared_ptr<Image>> images;
-    return images;
-}
+// Pictures of at least this many pixels are decoded in the background and
+// given up off screen: the screens' backgrounds, not the buttons, whose
+// pixels are cheap to keep and drawn all the time.
+constexpr int64_t largePicturePixels = 256 * 256;
 
 // Width and height from a PNG file's header; false when it is not a PNG.
 bool readHeader(const std::string& path, int& width, int& height)
@@ -57,6 +77,60 @@ cairo_surface_t* decode(const std::string& path)
     return surface;
 }
 
+bool isFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The strips of `path` (a .png file of width x height pixels):
+// path.strip0.png and on, each as wide as the picture, top to bottom. Each
+// one but the first also holds the last row of pixels of the strip above it,
+// and each but the last the first row of the strip below. None when there
+// are no strip files or they do not make up the picture.
+std::vector<Image::Strip> loadStrips(
+    const std::string& name, const std::string& path, int width, int height, float scale)
+{
+    std::string stem = path.substr(0, path.size() - 4);
+    struct File {
+        std::string path;
+        int height;
+    };
+    std::vector<File> files;
+    bool fits = true;
+    for (int index = 0;; ++index) {
+        std::string file = stem + ".strip" + std::to_string(index) + ".png";
+        if (!isFile(file))
+            break;
+        int w = 0, h = 0;
+        fits = fits && readHeader(file, w, h) && w == width;
+        files.push_back({ file, h });
+    }
+    std::vector<Image::Strip> strips;
+    if (files.empty())
+        return strips;
+    int top = 0;
+    for (size_t index = 0; index < files.size() && fits; ++index) {
+        int above = index > 0 ? 1 : 0;
+        int below = index + 1 < files.size() ? 1 : 0;
+        int own = files[index].height - above - below;
+        fits = own > 0 && top + own <= height;
+        if (!fits)
+            break;
+        auto points = [scale](int pixels) { return static_cast<float>(pixels) / scale; };
+        strips.push_back({ Rect(0, points(top), points(width), points(own)),
+            Rect(0, points(top - above), points(width), points(files[index].height)),
+            std::make_shared<Image>(
+                name + " strip " + std::to_string(index), files[index].path, width, files[index].height, scale) });
+        top += own;
+    }
+    if (!fits || top != height) {
+        Log::format("Image %s: its strips do not make up the picture; it is drawn whole", path.c_str());
+        strips.clear();
+    }
+    return strips;
+}
+
 std::shared_ptr<Image> load(const std::string& name, float screenScale)
 {
     std::string base = name;
@@ -83,22 +157,25 @@ std::shared_ptr<Image> load(const std::string& name, float screenScale)
         if (candidate.file.empty())
             continue;
         std::string path = folder + candidate.file;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error))
+        if (!isFile(path))
             continue;
         int width = 0, height = 0;
         if (!readHeader(path, width, height)) {
             Log::format("Image %s could not be read: not a PNG file", path.c_str());
             return std::make_shared<Image>(name, nullptr, 1);
         }
-        if (int64_t(width) * height >= backgroundDecodePixels) {
-            return std::make_shared<Image>(
-                name, std::async(std::launch::async, decode, path), width, height, candidate.scale);
+        auto image = std::make_shared<Image>(name, path, width, height, candidate.scale);
+        ImageCache::setStrips(*image, loadStrips(name, path, width, height, candidate.scale));
+        if (!image->strips().empty())
+            return image;
+        if (int64_t(width) * height >= largePicturePixels) {
+            ImageCache::decodeInBackground(*image);
+            return image;
         }
-        if (cairo_surface_t* surface = decode(path))
-            return std::make_shared<Image>(name, surface, candidate.scale);
-        Log::format("Image %s could not be read", path.c_str());
-        return std::make_shared<Image>(name, nullptr, 1);
+        // Small: decoded now, and a broken file is found out at once.
+        if (!image->surface())
+            return std::make_shared<Image>(name, nullptr, 1);
+        return image;
     }
     Log::format("Image not found: %s", name.c_str());
     return std::make_shared<Image>(name, nullptr, 1);
@@ -110,21 +187,40 @@ std::shared_ptr<Image> Image::named(const std::string& name) { return named(name
 
 std::shared_ptr<Image> Image::named(const std::string& name, float screenScale)
 {
-    auto& images = cache();
+    auto& images = ImageCache::images();
     auto found = images.find(name);
-    if (found != images.end())
+    if (found != images.end()) {
+        // Whoever looks a large picture up is about to show it: have its
+        // pixels ready by the time it is drawn.
+        Image& image = *found->second;
+        if (image.m_purgeable && image.m_strips.empty() && !image.isDecoded() && !image.m_failed)
+            image.decodeInBackground();
         return found->second;
+    }
     auto image = load(name, screenScale);
     images.emplace(name, image);
     return image;
 }
 
-void Image::clearCache() { cache().clear(); }
+void Image::clearCache() { ImageCache::images().clear(); }
+
+void Image::frameShown()
+{
+    ImageCache::forEach([](Image& image) { image.endFrame(); });
+}
+
+size_t Image::decodedBytes()
+{
+    size_t total = 0;
+    ImageCache::forEach([&total](Image& image) { total += image.bytes(); });
+    return total;
+}
 
 Image::Image(std::string name, cairo_surface_t* surface, float scale)
     : m_name(std::move(name))
     , m_surface(surface)
     , m_scale(scale > 0 ? scale : 1)
+    , m_empty(surface == nullptr)
 {
     if (m_surface) {
         m_size = { cairo_image_surface_get_width(m_surface) / m_scale,
@@ -132,30 +228,66 @@ Image::Image(std::string name, cairo_surface_t* surface, float scale)
     }
 }
 
-Image::Image(std::string name, std::future<cairo_surface_t*> pixels, int width, int height, float scale)
+Image::Image(std::string name, std::string path, int width, int height, float scale)
     : m_name(std::move(name))
-    , m_pixels(std::move(pixels))
+    , m_path(std::move(path))
     , m_scale(scale > 0 ? scale : 1)
     , m_size { width / m_scale, height / m_scale }
+    , m_empty(false)
+    , m_purgeable(int64_t(width) * height >= largePicturePixels)
 {
 }
 
-Image::~Image()
+Image::~Image() { releasePixels(); }
+
+void Image::decodeInBackground()
+{
+    if (isDecoded() || m_path.empty())
+        return;
+    m_pixels = std::async(std::launch::async, decode, m_path);
+}
+
+cairo_surface_t* Image::surface() const
+{
+    m_drawn = true;
+    if (m_surface || m_failed)
+        return m_surface;
+    if (m_pixels.valid())
+        m_surface = m_pixels.get();
+    else if (!m_path.empty())
+        m_surface = decode(m_path);
+    else
+        return nullptr;
+    if (!m_surface) {
+        // Said once: the file will not get better.
+        m_failed = true;
+        Log::format("Image %s could not be read", m_name.c_str());
+    }
+    return m_surface;
+}
+
+void Image::releasePixels() const
 {
     if (m_pixels.valid())
         m_surface = m_pixels.get();
     if (m_surface)
         cairo_surface_destroy(m_surface);
+    m_surface = nullptr;
 }
 
-cairo_surface_t* Image::surface() const
+void Image::endFrame()
 {
-    if (m_pixels.valid()) {
-        m_surface = m_pixels.get();
-        if (!m_surface)
-            Log::format("Image %s could not be read", m_name.c_str());
-    }
-    return m_surface;
+    if (m_purgeable && !m_drawn && m_onScreen)
+        releasePixels();
+    m_onScreen = m_drawn;
+    m_drawn = false;
+}
+
+size_t Image::bytes() const
+{
+    if (!m_surface)
+        return 0;
+    return static_cast<size_t>(cairo_image_surface_get_stride(m_surface)) * cairo_image_surface_get_height(m_surface);
 }
 
 }

@@ -5,16 +5,28 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 
 namespace kit {
 
 // A picture from the resource folder. Images come through one cache, one
-// shared object per name, so comparing two images is an identity test.
-// Large pictures are decoded on a thread of their own: their size comes from
-// the file's header at once, and the first use of the pixels waits for them,
-// so that loading a screen does not stop for each background.
+// shared object per name for the whole run, so comparing two images is an
+// identity test.
+//
+// Large pictures (the screens' backgrounds) are decoded on a thread of their
+// own: their size comes from the file's header at once, and the first use of
+// the pixels waits for them, so that loading a screen does not stop for each
+// background. They are not kept decoded off screen: one that was drawn in an
+// earlier frame and not in the last one gives its pixels up, and decodes them
+// again when it is next drawn (or looked up by name, in the background).
+//
+// A tall picture can come cut into strips at build time (name@2x.png with
+// name@2x.strip0.png, name@2x.strip1.png, ... top to bottom): strips() then
+// gives them, so that a view can draw and keep only the part on screen; they
+// give their pixels up like large pictures, whatever their size. The whole
+// picture is decoded only if its own pixels are asked for.
 class Image {
 public:
     // "button.png" -> resources/images/button@2x.png on a 2x screen, else
@@ -26,12 +38,18 @@ public:
     static std::shared_ptr<Image> named(const std::string& name, float screenScale);
     // Forgets the cache (tests that change the resource folder or scale).
     static void clearCache();
+    // To be called each time a frame has been shown: large pictures that
+    // left the screen with it give up their pixels.
+    static void frameShown();
+    // Bytes of decoded pixels the cache's pictures hold at this moment.
+    static size_t decodedBytes();
 
-    // Takes ownership of surface (may be null: an empty image).
+    // Takes ownership of surface (may be null: an empty image). Its pixels
+    // are kept for good: there is no file to decode them from again.
     Image(std::string name, cairo_surface_t* surface, float scale);
-    // A picture being decoded: `pixels` gives its surface (or null when the
-    // file turns out unreadable); width and height are the file's.
-    Image(std::string name, std::future<cairo_surface_t*> pixels, int width, int height, float scale);
+    // A picture in a PNG file whose header gave width and height, decoded
+    // when its pixels are first asked for.
+    Image(std::string name, std::string path, int width, int height, float scale);
     ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -41,17 +59,48 @@ public:
     Size size() const { return m_size; }
     // A file whose header was fine but whose pixels are not stays non-empty
     // and draws nothing.
-    bool isEmpty() const { return m_surface == nullptr && !m_pixels.valid(); }
-    // The pixels, waiting for the decoding when it is still going on.
+    bool isEmpty() const { return m_empty; }
+    // The pixels, decoding them (or waiting for their decoding) when needed;
+    // null when they cannot be read. Asking for them counts as drawing the
+    // picture in the current frame.
     cairo_surface_t* surface() const;
+    // Whether the pixels are decoded now (or being decoded).
+    bool isDecoded() const { return m_surface || m_pixels.valid(); }
     float scale() const { return m_scale; }
 
+    struct Strip {
+        // The part of the picture it stands for, in points.
+        Rect frame;
+        // Where its image goes: a row of pixels more above and below, from
+        // its neighbours, so that drawn at a fraction of a pixel (clipped to
+        // `frame`) its edges blend as the whole picture's rows do.
+        Rect imageFrame;
+        std::shared_ptr<Image> image;
+    };
+    // Top to bottom; empty for a picture that does not come in strips.
+    const std::vector<Strip>& strips() const { return m_strips; }
+
 private:
+    friend struct ImageCache;
+    void decodeInBackground();
+    void endFrame();
+    void releasePixels() const;
+    size_t bytes() const;
+
     std::string m_name;
+    std::string m_path;
     mutable cairo_surface_t* m_surface { nullptr };
     mutable std::future<cairo_surface_t*> m_pixels;
     float m_scale { 1 };
     Size m_size;
+    bool m_empty { true };
+    // Pixels that can be given up: a large picture or a strip, with a file.
+    bool m_purgeable { false };
+    mutable bool m_failed { false };
+    // Drawn since the last frame shown, and drawn in an earlier frame.
+    mutable bool m_drawn { false };
+    bool m_onScreen { false };
+    std::vector<Strip> m_strips;
 };
 
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace kit::Renderer {
@@ -128,11 +129,23 @@ public:
             surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         return surface;
     }
-    ~Layers()
+    ~Layers() { release(); }
+    size_t bytes() const
     {
+        size_t total = 0;
         for (auto* surface : m_layers) {
             if (surface)
+                total += static_cast<size_t>(cairo_image_surface_get_stride(surface))
+                    * cairo_image_surface_get_height(surface);
+        }
+        return total;
+    }
+    void release()
+    {
+        for (auto*& surface : m_layers) {
+            if (surface)
                 cairo_surface_destroy(surface);
+            surface = nullptr;
         }
     }
 
@@ -153,6 +166,18 @@ public:
         if (drawsNothing(view))
             return;
         const View::Presentation& p = view.presentation();
+        if (p.alpha < 1.0f && isPlainFill(view)) {
+            // Nothing inside to blend as a group: its colour at its alpha is
+            // the same picture without a layer (a dimming backdrop).
+            cairo_save(cr);
+            place(p, cr);
+            Color colour = p.backgroundColor;
+            colour.a *= p.alpha;
+            context.setFillColor(colour);
+            context.fillRect(p.bounds);
+            cairo_restore(cr);
+            return;
+        }
         if (p.alpha < 1.0f) {
             drawTranslucent(view, cr, depth);
             return;
@@ -164,6 +189,9 @@ public:
     }
 
 private:
+    // A plain view with no subviews: it draws its background colour and nothing else.
+    static bool isPlainFill(const View& view) { return typeid(view) == typeid(View) && view.subviews().empty(); }
+
     static void place(const View::Presentation& p, cairo_t* cr)
     {
         cairo_matrix_t parent;
@@ -306,6 +334,10 @@ void render(View& root, cairo_surface_t* surface, float scale, float offsetX)
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 }
+
+void releaseLayers() { Layers::shared().release(); }
+
+size_t layerBytes() { return Layers::shared().bytes(); }
 
 bool writePNG(View& root, const char* path, float scale, Size size)
 {

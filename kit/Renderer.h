@@ -3,6 +3,7 @@
 #include "Geometry.h"
 
 #include <cairo.h>
+#include <cstddef>
 
 namespace kit {
 
@@ -13,6 +14,11 @@ class View;
 // alpha as a group, transforms, clipping where asked, hidden views skipped.
 namespace Renderer {
 void render(View& root, cairo_surface_t* surface, float scale, float offsetX = 0);
+// Lets go of the offscreen layers that translucent views are drawn into
+// (a full screen each), which are otherwise kept from frame to frame.
+void releaseLayers();
+// Bytes those layers hold now.
+size_t layerBytes();
 // Writes a PNG of the tree; false when the file cannot be written.
 bool writePNG(View& root, const char* path, float scale, Size size = { 320, 480 });
 }

@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "Application.h"
+#include "Image.h"
 #include "Platform.h"
 #include "Renderer.h"
 #include "Timer.h"
@@ -272,6 +273,12 @@ void RunLoop::renderFrame()
     m_needsDisplay = false;
     Renderer::render(*m_keyWindow, surface, m_platform->scale(), m_platform->shakeOffset());
     m_platform->endFrame();
+    // Pictures that left the screen with this frame give their pixels up,
+    // and with no animation running the screen is about to stand still: the
+    // layers of translucent views can go until the next frame needs them.
+    Image::frameShown();
+    if (m_animations.empty())
+        Renderer::releaseLayers();
     m_lastFrameTime = now();
 }
 

@@ -1,5 +1,7 @@
 #include "GameNetworkJournal.h"
 
+#include "GameNetworkSalvage.h"
+
 #include "kit/AtomicFile.h"
 #include "kit/Log.h"
 
@@ -103,16 +105,6 @@ std::optional<std::string> readText(const std::string& path, bool& missing)
     return text;
 }
 
-std::string localStamp()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    char text[32];
-    size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return std::string(text, length);
-}
-
 }
 
 void GameNetworkJournal::setFolder(const std::string& folder)
@@ -207,7 +199,7 @@ std::optional<std::vector<StoreWrite>> GameNetworkJournal::readLocked()
         return writes;
     // Not ours, or damaged by something else: kept for a person to look at,
     // out of the way of the next write.
-    std::string aside = m_folder + "/gamenetwork.damaged-" + localStamp() + ".pending";
+    std::string aside = m_folder + "/gamenetwork.damaged-" + GameNetworkSalvage::localStamp() + ".pending";
     if (::rename(m_path.c_str(), aside.c_str()) == 0)
         kit::Log::write("Game network: the journal " + m_path + " cannot be read; set aside as " + aside);
     else

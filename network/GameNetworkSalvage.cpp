@@ -228,6 +228,14 @@ Salvaged readImageAs(const std::vector<uint8_t>& image)
     return salvaged;
 }
 
+bool exists(const std::string& path)
+{
+    struct stat info { };
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+}
+
 std::string localStamp()
 {
     std::time_t now = std::time(nullptr);
@@ -236,14 +244,6 @@ std::string localStamp()
     char text[32];
     size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return std::string(text, length);
-}
-
-bool exists(const std::string& path)
-{
-    struct stat info { };
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 }
 
 std::optional<std::string> setAside(const std::string& path)

@@ -28,6 +28,9 @@ struct Salvaged {
 // new path, or nothing when the file cannot be moved.
 std::optional<std::string> setAside(const std::string& path);
 
+// The local time as "YYYYMMDD-HHMMSS", the stamp in the names of set-aside files.
+std::string localStamp();
+
 // What can still be read from a damaged database file and its write-ahead
 // log, neither of which is changed: the committed frames of the log are laid
 // over the file in memory, a header that is not one is rebuilt there, and each

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev
   libcairo2-dev libpango1.0-dev
   librsvg2-bin
   nlohmann-json3-dev libplist-dev libsqlite3-dev

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace backend {
 
@@ -42,6 +43,12 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create()
     // is not safe to change while others read it.
     if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // Pictures come and go as screens change (backgrounds of 2.4 MB, the
+    // strips of the instructions). glibc raises its threshold for giving a
+    // block a mapping of its own to the largest block freed so far, after
+    // which such pictures land in its heaps and their memory is not given
+    // back; a fixed threshold keeps every large block in its own mapping.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // Pango reads the font configuration on a thread of its own: start it
     // now, so that it is ready by the first frame.
     kit::GraphicsContext::prepareText();
@@ -132,8 +139,11 @@ kit::Point SdlPlatform::pointFromWindow(int x, int y) const
 std::optional<kit::Event> SdlPlatform::waitEvent(double deadline)
 {
     for (;;) {
+        m_audio->closeIfIdle();
         double now = m_clock.now();
-        double until = deadline;
+        // Wake to close the sound device too, so that it does not stay open
+        // (and its thread awake) at a still screen.
+        double until = std::min(deadline, m_audio->nextCheck());
         if (shaking() || m_shakeNeedsFinalFrame)
             until = std::min(until, std::max(now, m_lastFrame + m_framePeriod));
         SDL_Event event;
@@ -181,6 +191,7 @@ std::optional<kit::Event> SdlPlatform::translate(const SDL_Event& event)
         if (event.button.button != SDL_BUTTON_LEFT || m_pressed)
             return std::nullopt;
         m_pressed = true;
+        m_audio->prepare();
         return kit::Event::make(Type::TouchBegan, pointFromWindow(event.button.x, event.button.y));
     case SDL_MOUSEMOTION: {
         if (!m_pressed)

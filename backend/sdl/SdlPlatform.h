@@ -63,7 +63,7 @@ private:
     SDL_Window* m_window;
     kit::SteadyClock m_clock;
     // Closed before SDL itself shuts down.
-    std::unique_ptr<SdlAudio> m_audio { std::make_unique<SdlAudio>() };
+    std::unique_ptr<SdlAudio> m_audio { std::make_unique<SdlAudio>(m_clock) };
     Letterbox m_letterbox;
 
     // The window surface wrapped for cairo, when it can be drawn into

@@ -1,13 +1,16 @@
 /* Starts a program and watches its window on the X display ($DISPLAY):
  * the time from exec to the window being mapped and to its first drawn
  * frame (the first time its pixels show more than a blank), then its
- * resident memory and the CPU it uses while left alone.
+ * resident memory, and the CPU it uses and how often it wakes (voluntary
+ * context switches over all its threads) while left alone.
  *
- *   first_frame [--settle SECONDS] [--idle SECONDS] PROGRAM [ARGS...]
+ *   first_frame [--name TITLE] [--settle SECONDS] [--idle SECONDS] PROGRAM [ARGS...]
  *
- * Prints one line of figures:
- *   mapped_ms=... first_frame_ms=... rss_kib=... idle_cpu_percent=...
+ * TITLE is the window's title (default "Quillix"). Prints one line of figures:
+ *   mapped_ms=... first_frame_ms=... rss_kib=... idle_cpu_percent=... idle_wakeups_per_s=... exit=...
  */
+#include <dirent.h>
+#include <fcntl.h>
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -99,6 +102,36 @@ static long cpu_ticks(pid_t pid)
     return utime + stime;
 }
 
+/* Voluntary context switches of every thread of the process so far. */
+static long wakeups(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+    DIR* tasks = opendir(path);
+    if (!tasks)
+        return -1;
+    long total = 0;
+    struct dirent* task;
+    while ((task = readdir(tasks))) {
+        if (task->d_name[0] == '.')
+            continue;
+        char status[320];
+        snprintf(status, sizeof status, "/proc/%d/task/%s/status", (int)pid, task->d_name);
+        FILE* f = fopen(status, "r");
+        if (!f)
+            continue;
+        char line[256];
+        long n = 0;
+        while (fgets(line, sizeof line, f)) {
+            if (sscanf(line, "voluntary_ctxt_switches: %ld", &n) == 1)
+                total += n;
+        }
+        fclose(f);
+    }
+    closedir(tasks);
+    return total;
+}
+
 static long rss_kib(pid_t pid)
 {
     char path[64];
@@ -119,16 +152,19 @@ static long rss_kib(pid_t pid)
 int main(int argc, char** argv)
 {
     double settle = 5, idle = 5;
+    const char* name = "Quillix";
     int first = 1;
     while (first < argc && strncmp(argv[first], "--", 2) == 0) {
-        if (strcmp(argv[first], "--settle") == 0 && first + 1 < argc)
+        if (strcmp(argv[first], "--name") == 0 && first + 1 < argc)
+            name = argv[++first];
+        else if (strcmp(argv[first], "--settle") == 0 && first + 1 < argc)
             settle = atof(argv[++first]);
         else if (strcmp(argv[first], "--idle") == 0 && first + 1 < argc)
             idle = atof(argv[++first]);
         ++first;
     }
     if (first >= argc) {
-        fprintf(stderr, "usage: first_frame [--settle S] [--idle S] PROGRAM [ARGS...]\n");
+        fprintf(stderr, "usage: first_frame [--name TITLE] [--settle S] [--idle S] PROGRAM [ARGS...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(NULL);
@@ -141,6 +177,12 @@ int main(int argc, char** argv)
     double start = now_ms();
     pid_t pid = fork();
     if (pid == 0) {
+        /* Its own output would mix with the figures. */
+        int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
         execv(argv[first], argv + first);
         _exit(127);
     }
@@ -152,7 +194,7 @@ int main(int argc, char** argv)
             return 1;
         }
         if (!window)
-            window = find_named(display, DefaultRootWindow(display), "Quillix");
+            window = find_named(display, DefaultRootWindow(display), name);
         if (window) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
@@ -177,17 +219,29 @@ int main(int argc, char** argv)
     long rss = rss_kib(pid);
     /* CPU while nobody touches it. */
     long ticksBefore = cpu_ticks(pid);
+    long wakeupsBefore = wakeups(pid);
     double idleStart = now_ms();
     usleep((useconds_t)(idle * 1e6));
     long ticksAfter = cpu_ticks(pid);
+    long wakeupsAfter = wakeups(pid);
     double idleMs = now_ms() - idleStart;
-    double cpu = 100.0 * (ticksAfter - ticksBefore) / sysconf(_SC_CLK_TCK) / (idleMs / 1000);
+    double cpu = idleMs > 0 ? 100.0 * (ticksAfter - ticksBefore) / sysconf(_SC_CLK_TCK) / (idleMs / 1000) : 0;
+    double woken = idleMs > 0 ? (wakeupsAfter - wakeupsBefore) / (idleMs / 1000) : 0;
 
+    /* A program that does not end on SIGTERM within 5 s is killed. */
     kill(pid, SIGTERM);
     int status = 0;
-    waitpid(pid, &status, 0);
-    printf("mapped_ms=%.1f first_frame_ms=%.1f rss_kib=%ld idle_cpu_percent=%.2f exit=%d\n", mapped, frame, rss,
-        cpu, WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+    double termStart = now_ms();
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (now_ms() - termStart > 5000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(10000);
+    }
+    printf("mapped_ms=%.1f first_frame_ms=%.1f rss_kib=%ld idle_cpu_percent=%.2f idle_wakeups_per_s=%.1f exit=%d\n",
+        mapped, frame, rss, cpu, woken, WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
     XCloseDisplay(display);
     return 0;
 }

@@ -8,7 +8,10 @@
 #include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Paths.h"
+#include "kit/Renderer.h"
+#include "kit/RunLoop.h"
 #include "kit/ScrollView.h"
+#include "kit/Window.h"
 #include "network/GameNetworkClient.h"
 
 #include <cairo.h>
@@ -232,4 +235,119 @@ TEST_F(HowToPlayFromMenuTest, EachOpeningIsANewScreenAtTheTop)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->scrollView()->contentOffset().y, 0);
     EXPECT_EQ(sounds(), (std::vector<std::string> { "click", "click" }));
+}
+
+namespace {
+
+// The screen with the real picture, which comes in strips, drawn at 2x.
+class HowToPlayPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screen = std::make_shared<HowToPlayViewController>();
+        ASSERT_NE(screen->view(), nullptr);
+        scrollView = screen->scrollView().get();
+        ASSERT_NE(scrollView, nullptr);
+        ASSERT_EQ(scrollView->subviews().size(), 1u);
+        picture = kit::Image::named("howtoplay.png");
+        ASSERT_GT(picture->strips().size(), 2u) << "the build cuts the picture into strips";
+    }
+
+    // The screen drawn at 2x as the window draws it.
+    std::vector<uint32_t> draw()
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+        kit::Renderer::render(*screen->view(), surface, 2);
+        cairo_surface_flush(surface);
+        std::vector<uint32_t> pixels(640 * 960);
+        for (int y = 0; y < 960; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+            std::copy(row, row + 640, pixels.begin() + y * 640);
+        }
+        cairo_surface_destroy(surface);
+        return pixels;
+    }
+
+    // The strips whose part of the picture lies (partly) in the visible area.
+    std::vector<bool> visibleStrips() const
+    {
+        float top = scrollView->contentOffset().y;
+        float bottom = top + scrollView->bounds().height();
+        std::vector<bool> visible;
+        for (const auto& strip : picture->strips())
+            visible.push_back(strip.frame.maxY() > top && strip.frame.y() < bottom);
+        return visible;
+    }
+    std::vector<bool> decodedStrips() const
+    {
+        std::vector<bool> decoded;
+        for (const auto& strip : picture->strips())
+            decoded.push_back(strip.image->isDecoded());
+        return decoded;
+    }
+
+    backend::Harness harness;
+    std::shared_ptr<HowToPlayViewController> screen;
+    kit::ScrollView* scrollView { nullptr };
+    std::shared_ptr<kit::Image> picture;
+};
+
+}
+
+TEST_F(HowToPlayPictureTest, InStripsItLooksExactlyAsTheWholePictureAtEveryOffset)
+{
+    // The whole picture, decoded from its own file, in a plain image view.
+    auto whole = std::make_shared<kit::Image>("whole",
+        cairo_image_surface_create_from_png((kit::Paths::resourceDirectory() + "/images/howtoplay@2x.png").c_str()), 2);
+    ASSERT_FALSE(whole->isEmpty());
+    ASSERT_EQ(whole->size(), picture->size());
+    std::shared_ptr<kit::View> stripped = scrollView->subviews()[0];
+    auto plain = kit::View::make<kit::ImageView>(stripped->frame());
+    plain->setImage(whole);
+
+    float bottom = scrollView->maximumContentOffset().y;
+    // Whole points, half and quarter pixels (a letterboxed window drags by
+    // fractions), the seams between strips and the very end.
+    for (float offset : { 0.0f, 37.0f, 63.75f, 64.0f, 64.25f, 500.5f, 1000.125f, bottom - 0.25f, bottom }) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        scrollView->setContentOffset({ 0, offset });
+        std::vector<uint32_t> inStrips = draw();
+        stripped->removeFromSuperview();
+        scrollView->addSubview(plain);
+        std::vector<uint32_t> expected = draw();
+        plain->removeFromSuperview();
+        scrollView->addSubview(stripped);
+        size_t differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            differing += inStrips[i] != expected[i];
+        EXPECT_EQ(differing, 0u);
+    }
+    EXPECT_FALSE(picture->isDecoded()) << "the whole picture is never decoded for the screen";
+}
+
+TEST_F(HowToPlayPictureTest, OnlyTheStripsOnScreenHoldTheirPixels)
+{
+    auto window = kit::View::make<kit::Window>(kit::Rect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    window->addSubview(screen->viewShared());
+    auto& loop = kit::RunLoop::main();
+    float bottom = scrollView->maximumContentOffset().y;
+    for (float offset = 0;; offset = std::min(bottom, offset + 40)) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        scrollView->setContentOffset({ 0, offset });
+        loop.renderFrame();
+        EXPECT_EQ(decodedStrips(), visibleStrips());
+        if (offset == bottom)
+            break;
+    }
+    // Back up to the top in one go: what was at the bottom goes.
+    scrollView->setContentOffset({ 0, 0 });
+    loop.renderFrame();
+    EXPECT_EQ(decodedStrips(), visibleStrips());
+    // Gone from the screen: nothing of the picture stays decoded.
+    screen->view()->removeFromSuperview();
+    loop.renderFrame();
+    EXPECT_EQ(decodedStrips(), std::vector<bool>(picture->strips().size(), false));
+    EXPECT_FALSE(picture->isDecoded());
 }

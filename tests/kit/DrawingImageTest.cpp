@@ -10,6 +10,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using kit::Image;
 
@@ -52,6 +54,22 @@ protected:
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgb(cr, r, g, b);
         cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(surface, (m_folder / "images" / name).c_str());
+        cairo_surface_destroy(surface);
+    }
+
+    // A picture of horizontal bands, each `rows` pixels high, coloured 0x0000NN
+    // with NN the band's index, starting at `first`.
+    void writeBands(const std::string& name, int width, int height, int rows, int first = 0)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(surface);
+        for (int top = 0, band = first; top < height; top += rows, ++band) {
+            cairo_set_source_rgb(cr, 0, 0, band / 255.0);
+            cairo_rectangle(cr, 0, top, width, rows);
+            cairo_fill(cr);
+        }
         cairo_destroy(cr);
         cairo_surface_write_to_png(surface, (m_folder / "images" / name).c_str());
         cairo_surface_destroy(surface);
@@ -195,6 +213,109 @@ TEST_F(ImageLookup, DrawsScaledToItsRectWithAlpha)
     EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+TEST_F(ImageLookup, LargePicturesThatLeftTheScreenGiveTheirPixelsUpAndDrawTheSameAgain)
+{
+    auto backdrop = Image::named("backdrop.png", 2);
+    auto cell = Image::named("cell.png", 2);
+    uint32_t colour = centreColour(*backdrop);
+    cell->surface();
+    Image::frameShown();
+    EXPECT_TRUE(backdrop->isDecoded());
+    EXPECT_EQ(Image::decodedBytes(), 640u * 960 * 4 + 20 * 40 * 4);
+
+    // A frame without the backdrop: it has left the screen.
+    cell->surface();
+    Image::frameShown();
+    EXPECT_FALSE(backdrop->isDecoded());
+    EXPECT_TRUE(cell->isDecoded());
+    // Small pictures keep their pixels, drawn or not.
+    Image::frameShown();
+    EXPECT_TRUE(cell->isDecoded());
+    EXPECT_EQ(Image::decodedBytes(), 20u * 40 * 4);
+
+    // Drawn again: the same object, decoded again, the same pixels.
+    EXPECT_EQ(Image::named("backdrop.png", 2), backdrop);
+    EXPECT_EQ(centreColour(*backdrop), colour);
+    EXPECT_EQ(cairo_image_surface_get_width(backdrop->surface()), 640);
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
+TEST_F(ImageLookup, APictureLookedUpAndNotYetDrawnKeepsItsPixelsForItsScreen)
+{
+    // A screen that is about to come in (its flip has not reached it yet).
+    auto backdrop = Image::named("backdrop.png", 2);
+    for (int frame = 0; frame < 3; ++frame)
+        Image::frameShown();
+    EXPECT_TRUE(backdrop->isDecoded());
+    backdrop->surface();
+    Image::frameShown();
+    Image::frameShown();
+    ASSERT_FALSE(backdrop->isDecoded());
+    // Looked up again for a new screen: decoding starts at once, in the background.
+    EXPECT_EQ(Image::named("backdrop.png", 2), backdrop);
+    EXPECT_TRUE(backdrop->isDecoded());
+    Image::frameShown();
+    EXPECT_TRUE(backdrop->isDecoded());
+    EXPECT_EQ(centreColour(*backdrop), 0xff00ffu);
+}
+
+TEST_F(ImageLookup, ATallPictureInStripsDecodesOnlyTheStripsDrawn)
+{
+    // 100 pixels in bands of 10, cut into strips of 40 that overlap their
+    // neighbours by a row: rows 0-40, 39-80, 79-99.
+    writeBands("tall@2x.png", 20, 100, 10);
+    writeBands("tall@2x.strip0.png", 20, 41, 10);
+    writeBands("tall@2x.strip1.png", 20, 42, 10, 3);
+    writeBands("tall@2x.strip2.png", 20, 21, 10, 7);
+    auto tall = Image::named("tall.png", 2);
+    EXPECT_EQ(tall->size(), (kit::Size { 10, 50 }));
+    ASSERT_EQ(tall->strips().size(), 3u);
+    const kit::Rect frames[] = { { 0, 0, 10, 20 }, { 0, 20, 10, 20 }, { 0, 40, 10, 10 } };
+    const kit::Rect imageFrames[] = { { 0, 0, 10, 20.5f }, { 0, 19.5f, 10, 21 }, { 0, 39.5f, 10, 10.5f } };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(tall->strips()[i].frame, frames[i]) << i;
+        EXPECT_EQ(tall->strips()[i].imageFrame, imageFrames[i]) << i;
+        EXPECT_EQ(tall->strips()[i].image->scale(), 2) << i;
+        EXPECT_FALSE(tall->strips()[i].image->isDecoded()) << i;
+    }
+    EXPECT_FALSE(tall->isDecoded()) << "the whole picture waits until its own pixels are asked for";
+
+    const auto& middle = *tall->strips()[1].image;
+    EXPECT_EQ(centreColour(middle), 0x000005u);
+    Image::frameShown();
+    EXPECT_EQ(Image::decodedBytes(), 20u * 42 * 4);
+    // Small as they are, strips are given up once off screen.
+    Image::frameShown();
+    EXPECT_FALSE(middle.isDecoded());
+    EXPECT_EQ(Image::decodedBytes(), 0u);
+    // The whole picture still draws whole when asked.
+    EXPECT_EQ(centreColour(*tall), 0x000005u);
+}
+
+TEST_F(ImageLookup, StripsThatDoNotMakeUpThePictureAreNotUsed)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> strips; // width, height
+    };
+    for (const Case& c : {
+             Case { "short", { { 20, 41 }, { 20, 41 } } }, // 80 of 100 rows
+             Case { "long", { { 20, 41 }, { 20, 42 }, { 20, 41 } } }, // 120 rows
+             Case { "narrow", { { 20, 51 }, { 10, 51 } } }, // one strip narrower
+             Case { "empty", { { 20, 101 }, { 20, 1 } } }, // a last strip of its overlap row only
+         }) {
+        std::string base = std::string(c.name) + "@2x";
+        writeBands(base + ".png", 20, 100, 10);
+        for (size_t i = 0; i < c.strips.size(); ++i)
+            writeBands(base + ".strip" + std::to_string(i) + ".png", c.strips[i].first, c.strips[i].second, 10);
+        auto image = Image::named(std::string(c.name) + ".png", 2);
+        EXPECT_TRUE(image->strips().empty()) << c.name;
+        EXPECT_EQ(image->size(), (kit::Size { 10, 50 })) << c.name;
+        EXPECT_EQ(logLinesMentioning(base + ".png: its strips"), 1) << c.name;
+        EXPECT_EQ(centreColour(*image), 0x000005u) << c.name;
+    }
 }
 
 }

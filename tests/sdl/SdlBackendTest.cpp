@@ -1,12 +1,15 @@
 #include "backend/sdl/Letterbox.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlPlatform.h"
+#include "kit/Clock.h"
 #include "kit/Log.h"
+#include "tests/support/ToneFile.h"
 
 #include <SDL.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -110,57 +113,211 @@ TEST(Shake, SwingsAndDiesAwayWithinItsDuration)
     EXPECT_LT(late, early / 2);
 }
 
-// A short 16-bit mono tone as a .wav file.
-void writeTone(const std::string& path)
+TEST(AudioMixing, AddsTheVoicesWithClippingAndDropsThoseThatEnd)
 {
-    const uint32_t rate = 44100, samples = rate / 20;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + samples * 2);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 880 / rate))));
+    using Voice = backend::SdlAudio::Voice;
+    auto bytes = [](std::vector<int16_t> samples) {
+        std::vector<uint8_t> out(samples.size() * 2);
+        std::memcpy(out.data(), samples.data(), out.size());
+        return out;
+    };
+    std::vector<uint8_t> first = bytes({ 1000, -1000, 30000, -30000, 5, 6 });
+    std::vector<uint8_t> second = bytes({ 2000, -2000, 10000, -10000, 3 });
+    std::vector<uint8_t> third = bytes({ 7 });
+    Voice voices[] = { { &first, 0 }, { &second, 0 }, { &third, 0 } };
+    int16_t stream[4];
+    auto buffer = reinterpret_cast<uint8_t*>(stream);
+
+    int left = backend::SdlAudio::mix(buffer, sizeof stream, AUDIO_S16SYS, 0, voices, 3);
+    EXPECT_EQ((std::vector<int16_t>(stream, stream + 4)), (std::vector<int16_t> { 3007, -3000, 32767, -32768 }));
+    // The short one is over; the others move on, in their order.
+    ASSERT_EQ(left, 2);
+    EXPECT_EQ(voices[0].samples, &first);
+    EXPECT_EQ(voices[0].position, 8u);
+    EXPECT_EQ(voices[1].samples, &second);
+    EXPECT_EQ(voices[1].position, 8u);
+
+    // What is left of them, then silence.
+    left = backend::SdlAudio::mix(buffer, sizeof stream, AUDIO_S16SYS, 0, voices, left);
+    EXPECT_EQ((std::vector<int16_t>(stream, stream + 4)), (std::vector<int16_t> { 8, 6, 0, 0 }));
+    EXPECT_EQ(left, 0);
+    left = backend::SdlAudio::mix(buffer, sizeof stream, AUDIO_S16SYS, 0, voices, left);
+    EXPECT_EQ((std::vector<int16_t>(stream, stream + 4)), (std::vector<int16_t> { 0, 0, 0, 0 }));
 }
 
-TEST(Audio, PlaysOverlappingEffectsAndReportsAMissingFileOnce)
-{
-    // No sound card needed: SDL's dummy driver consumes the samples.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(0), 0);
-    std::vector<std::string> log;
-    kit::Log::setSink([&log](const std::string& line) { log.push_back(line); });
-    auto folder = std::filesystem::temp_directory_path() / ("quillix-audio-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::string tone = (folder / "tone.wav").string();
-    writeTone(tone);
+// A 16-bit mono tone of `seconds` as a .wav file.
+void writeTone(const std::string& path, double seconds = 0.05) { tonefile::writeTone(path, seconds, 880); }
+
+// SDL's dummy driver stands for the sound card: it takes the samples at the
+// pace of a real one, on an audio thread of its own. Time as the audio layer
+// sees it is a virtual clock; the sounds themselves run in real time.
+class Audio : public testing::Test {
+protected:
+    void SetUp() override
     {
-        backend::SdlAudio audio;
-        // More effects at once than there are channels: the extra ones are
-        // dropped, nothing blocks or fails.
-        for (int i = 0; i < backend::SdlAudio::channels + 2; ++i)
-            audio.play(tone);
-        audio.play((folder / "missing.wav").string());
-        audio.play((folder / "missing.wav").string());
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(0), 0);
+        kit::Log::setSink([this](const std::string& line) { m_log.push_back(line); });
+        m_folder = std::filesystem::temp_directory_path() / ("quillix-audio-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_folder);
+        writeTone(file("tone.wav"));
     }
-    kit::Log::setSink({});
-    std::filesystem::remove_all(folder);
+    void TearDown() override
+    {
+        kit::Log::setSink({});
+        std::filesystem::remove_all(m_folder);
+        SDL_Quit();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    std::string file(const std::string& name) const { return (m_folder / name).string(); }
+
+    int logLinesMentioning(const std::string& text) const
+    {
+        int n = 0;
+        for (const auto& line : m_log)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+    // Threads of this process (the audio thread names itself only once it runs).
+    static int threads()
+    {
+        auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+        return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+    }
+
+    // Waits, in real time, until the device has taken every sample.
+    static bool waitUntilSilent(const backend::SdlAudio& audio)
+    {
+        for (int i = 0; i < 300 && audio.playing() > 0; ++i)
+            SDL_Delay(10);
+        return audio.playing() == 0;
+    }
+
+    kit::VirtualClock clock;
+    std::filesystem::path m_folder;
+    std::vector<std::string> m_log;
+};
+
+TEST_F(Audio, PlaysOverlappingEffectsAndDropsThoseBeyondItsChannels)
+{
+    backend::SdlAudio audio(clock);
+    for (int i = 0; i < backend::SdlAudio::channels + 2; ++i)
+        audio.play(file("tone.wav"));
+    EXPECT_EQ(audio.playing(), backend::SdlAudio::channels);
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
+TEST_F(Audio, ClosesTheDeviceAndItsThreadOnceTheEffectsAreOverAndOpensItForTheNext)
+{
+    backend::SdlAudio audio(clock, 0.5);
+    EXPECT_FALSE(audio.isOpen());
+    EXPECT_EQ(audio.nextCheck(), INFINITY);
+    const int alone = threads();
+    audio.play(file("tone.wav"));
+    ASSERT_TRUE(audio.isOpen());
+    EXPECT_EQ(audio.playing(), 1);
+    EXPECT_EQ(threads(), alone + 1) << "the device's own thread";
+    // The tone lasts 0.05 s, then the device lingers 0.5 s.
+    EXPECT_DOUBLE_EQ(audio.nextCheck(), 0.55);
+
+    ASSERT_TRUE(waitUntilSilent(audio));
+    clock.setNow(0.54);
+    audio.closeIfIdle();
+    EXPECT_TRUE(audio.isOpen()) << "closed before its time";
+    clock.setNow(0.55);
+    audio.closeIfIdle();
+    EXPECT_FALSE(audio.isOpen());
+    EXPECT_EQ(audio.nextCheck(), INFINITY);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio subsystem's own threads would go on waking";
+    EXPECT_EQ(threads(), alone);
+
+    // The next effect opens it again and plays in full.
+    clock.setNow(3);
+    audio.play(file("tone.wav"));
+    EXPECT_TRUE(audio.isOpen());
+    EXPECT_EQ(audio.playing(), 1);
+    EXPECT_DOUBLE_EQ(audio.nextCheck(), 3.55);
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
+TEST_F(Audio, AnEffectStillSoundingKeepsTheDeviceOpen)
+{
+    writeTone(file("long.wav"), 2);
+    backend::SdlAudio audio(clock, 0);
+    audio.play(file("long.wav"));
+    // Its two seconds are over on the clock, but the device is still playing it.
+    clock.setNow(2.5);
+    audio.closeIfIdle();
+    EXPECT_TRUE(audio.isOpen());
+    EXPECT_EQ(audio.playing(), 1);
+    EXPECT_DOUBLE_EQ(audio.nextCheck(), 2.6);
+}
+
+TEST_F(Audio, APressOpensTheDeviceAheadOfItsEffectWhileEffectsAreInUse)
+{
+    backend::SdlAudio audio(clock, 0.5);
+    // Before the first effect (the sound is on at every start): the press
+    // loads the library and opens the device for the click to come.
+    audio.prepare();
+    EXPECT_TRUE(audio.isOpen());
+    EXPECT_DOUBLE_EQ(audio.nextCheck(), 0.5);
+    audio.play(file("tone.wav"));
+    ASSERT_TRUE(waitUntilSilent(audio));
+    clock.setNow(1);
+    audio.closeIfIdle();
+    ASSERT_FALSE(audio.isOpen());
+
+    // Soon after an effect: open at the press, and kept for the linger after it.
+    clock.setNow(10);
+    audio.prepare();
+    EXPECT_TRUE(audio.isOpen());
+    EXPECT_DOUBLE_EQ(audio.nextCheck(), 10.5);
+    clock.setNow(11);
+    audio.closeIfIdle();
+    ASSERT_FALSE(audio.isOpen());
+
+    // Long after the last effect (the sound switched off): presses leave it closed.
+    clock.setNow(backend::SdlAudio::warmWindow + 1);
+    audio.prepare();
+    EXPECT_FALSE(audio.isOpen());
+}
+
+TEST_F(Audio, AMissingFileIsReportedOnceAndTriedAgainAtItsNextPlay)
+{
+    backend::SdlAudio audio(clock);
+    audio.play(file("late.wav"));
+    audio.play(file("late.wav"));
+    EXPECT_EQ(audio.playing(), 0);
+    EXPECT_EQ(logLinesMentioning("late.wav"), 1);
+
+    writeTone(file("late.wav"));
+    audio.play(file("late.wav"));
+    EXPECT_EQ(audio.playing(), 1);
+    EXPECT_EQ(logLinesMentioning("late.wav"), 1);
+}
+
+TEST_F(Audio, NoDeviceIsTriedAgainAfterAWhileNotAtEveryPlay)
+{
     SDL_Quit();
-    int missing = 0, other = 0;
-    for (auto& line : log)
-        (line.find("missing.wav") != std::string::npos ? missing : other)++;
-    EXPECT_EQ(missing, 1);
-    EXPECT_EQ(other, 0) << log.front();
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    backend::SdlAudio audio(clock);
+    audio.play(file("tone.wav"));
+    EXPECT_FALSE(audio.isOpen());
+    EXPECT_EQ(logLinesMentioning("No sound"), 1);
+
+    // A device appears; a play within the retry delay does not look for it.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    clock.setNow(backend::SdlAudio::retryDelay - 0.1);
+    audio.play(file("tone.wav"));
+    EXPECT_FALSE(audio.isOpen());
+
+    clock.setNow(backend::SdlAudio::retryDelay);
+    audio.play(file("tone.wav"));
+    EXPECT_TRUE(audio.isOpen());
+    EXPECT_EQ(audio.playing(), 1);
+    EXPECT_EQ(logLinesMentioning("No sound"), 1);
 }
 
 }

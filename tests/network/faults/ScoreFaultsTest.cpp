@@ -354,6 +354,17 @@ void fill(const std::string& path)
     ::close(fd);
 }
 
+// Three games played first, then `fault`: four games through it, and three
+// more once `mend` has put it right.
+std::vector<Played> throughFault(Scene& scene, const std::function<void()>& fault, const std::function<void()>& mend)
+{
+    auto history = scene.playSession(3, 1000);
+    fault();
+    auto played = pausedSession(scene, 4, 3, mend);
+    played.history = history;
+    return { played };
+}
+
 struct Fault {
     const char* name;
     // Runs its players as a user whom file modes bind.
@@ -372,32 +383,30 @@ std::vector<Fault> faults()
         { "write lock held by another program", false,
             [](Scene& scene) {
                 scene.makeDocuments();
-                auto history = scene.playSession(3, 1000);
-                RawDatabase other(scene.database());
-                EXPECT_TRUE(other.exec("BEGIN EXCLUSIVE"));
-                auto played = pausedSession(scene, 4, 3, [&] { EXPECT_TRUE(other.exec("COMMIT")); });
-                played.history = history;
-                return std::vector<Played> { played };
+                std::optional<RawDatabase> other;
+                return throughFault(
+                    scene,
+                    [&] {
+                        other.emplace(scene.database());
+                        EXPECT_TRUE(other->exec("BEGIN EXCLUSIVE"));
+                    },
+                    [&] { EXPECT_TRUE(other->exec("COMMIT")); });
             },
             { later }, { saved } },
         { "database file read-only", true,
             [](Scene& scene) {
                 scene.makeDocuments();
-                auto history = scene.playSession(3, 1000);
-                fs::permissions(scene.database(), fs::perms(0444));
-                auto played = pausedSession(scene, 4, 3, [&] { fs::permissions(scene.database(), fs::perms(0644)); });
-                played.history = history;
-                return std::vector<Played> { played };
+                return throughFault(
+                    scene, [&] { fs::permissions(scene.database(), fs::perms(0444)); },
+                    [&] { fs::permissions(scene.database(), fs::perms(0644)); });
             },
             { later }, { saved } },
         { "folder read-only, the database in it", true,
             [](Scene& scene) {
                 scene.makeDocuments();
-                auto history = scene.playSession(3, 1000);
-                fs::permissions(scene.documents(), fs::perms(0555));
-                auto played = pausedSession(scene, 4, 3, [&] { fs::permissions(scene.documents(), fs::perms(0755)); });
-                played.history = history;
-                return std::vector<Played> { played };
+                return throughFault(
+                    scene, [&] { fs::permissions(scene.documents(), fs::perms(0555)); },
+                    [&] { fs::permissions(scene.documents(), fs::perms(0755)); });
             },
             { notKept }, { saved } },
         { "folder read-only at the first launch", true,
@@ -427,12 +436,9 @@ std::vector<Fault> faults()
                     std::printf("[ score faults ] file system full: not run, this machine allows no mount\n");
                     return std::vector<Played> {};
                 }
-                auto history = scene.playSession(3, 1000);
                 std::string filler = scene.documents() + "/filler";
-                fill(filler);
-                auto played = pausedSession(scene, 4, 3, [&] { fs::remove(filler); });
-                played.history = history;
-                return std::vector<Played> { played };
+                return throughFault(
+                    scene, [&] { fill(filler); }, [&] { fs::remove(filler); });
             },
             { notKept }, { saved } },
         { "damaged pages", false,

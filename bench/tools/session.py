@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""Plays a whole session of Quillix through its real window on the X display
+($DISPLAY), with real pointer input (XTest), and measures the program from
+outside: resident memory, wakeups (voluntary context switches over all its
+threads), CPU, and the delay from a tap to the first sample of its click.
+
+    session.py [--games N] [--shots DIR] PROGRAM
+
+The program runs with SDL's disk audio driver, which writes what it plays to
+a file at the pace of a sound card; the delay is read from that file. Prints
+one line per figure, "name=value".
+"""
+import ctypes
+import glob
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+# Places on the 320 x 480-point screen, in points.
+MENU_NEW_GAME = (160, 302)
+MENU_HOW_TO_PLAY = (160, 344)
+MENU_HIGHSCORES = (160, 386)
+EASY = (160, 260)
+EXPERT = (160, 386)
+HOW_TO_PLAY_DONE = (160, 452)
+PAUSE = (290, 32)
+PAUSE_MAIN_MENU = (160, 170)
+PAUSE_HOW_TO_PLAY = (160, 215)
+PAUSE_RETURN = (160, 370)
+GAME_OVER_HIGHSCORES = (160, 380)
+GAME_OVER_MAIN_MENU = (160, 430)
+DASHBOARD_CLOSE = (160, 448)
+SCROLL_AREA = (160, 200)
+
+# A modal flip lasts 0.75 s, the menu's slide 0.5 s: taps wait them out.
+FLIP = 1.0
+SLIDE = 0.7
+
+
+class Display:
+    """The X display, for finding the window, sending pointer input and reading pixels."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XFlush", "XSync", "XDefaultScreen"):
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p] + ([ctypes.c_int] if name == "XSync" else [])
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("session: no display")
+        self.origin = (0, 0)
+        self.scale = 2
+
+    def find(self, name, timeout=15):
+        """Waits for the window to be mapped; returns the time it was, or None."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            info = subprocess.run(["xwininfo", "-name", name], capture_output=True, text=True).stdout
+            if "IsViewable" in info:
+                fields = {}
+                for line in info.splitlines():
+                    key, _, value = line.strip().partition(":")
+                    fields[key] = value.strip()
+                self.origin = (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]))
+                self.size = (int(fields["Width"]), int(fields["Height"]))
+                return time.monotonic()
+            time.sleep(0.02)
+        return None
+
+    def _move(self, point):
+        x = self.origin[0] + round(point[0] * self.scale)
+        y = self.origin[1] + round(point[1] * self.scale)
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x11.XSync(self.display, 0)
+
+    def _button(self, which, down):
+        self.xtst.XTestFakeButtonEvent(self.display, which, 1 if down else 0, 0)
+        self.x11.XSync(self.display, 0)
+
+    def tap(self, point):
+        """Press and release at a point in screen points; returns the moment of the release."""
+        self._move(point)
+        time.sleep(0.02)
+        self._button(1, True)
+        time.sleep(0.06)
+        self._button(1, False)
+        return time.monotonic()
+
+    def wheel(self, point, notches):
+        self._move(point)
+        for _ in range(notches):
+            self._button(5, True)
+            self._button(5, False)
+            time.sleep(0.03)
+
+    def shot(self, path):
+        """Writes the window as a PNG (for looking at where a session went)."""
+        self.x11.XGetImage.restype = ctypes.c_void_p
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetPixel.restype = ctypes.c_ulong
+        self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        w, h = self.size
+        image = self.x11.XGetImage(self.display, self.x11.XDefaultRootWindow(self.display), self.origin[0],
+                                   self.origin[1], w, h, 0xffffffff, 2)
+        if not image:
+            return
+        rows = bytearray()
+        for y in range(h):
+            rows.append(0)
+            for x in range(w):
+                p = self.x11.XGetPixel(image, x, y)
+                rows += bytes(((p >> 16) & 255, (p >> 8) & 255, p & 255))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+
+
+class Process:
+    """Figures of a running process read from /proc."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def _status(self, path):
+        fields = {}
+        try:
+            with open(path) as f:
+                for line in f:
+                    key, _, value = line.partition(":")
+                    fields[key] = value.strip()
+        except OSError:
+            pass
+        return fields
+
+    def resident_kib(self):
+        return int(self._status(f"/proc/{self.pid}/status").get("VmRSS", "0 kB").split()[0])
+
+    def peak_kib(self):
+        return int(self._status(f"/proc/{self.pid}/status").get("VmHWM", "0 kB").split()[0])
+
+    def switches(self):
+        total = 0
+        for path in glob.glob(f"/proc/{self.pid}/task/*/status"):
+            total += int(self._status(path).get("voluntary_ctxt_switches", "0"))
+        return total
+
+    def threads(self):
+        return len(glob.glob(f"/proc/{self.pid}/task/*"))
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def quiet(self, seconds):
+        """Wakeups per second and CPU per cent of a core over the next `seconds`."""
+        s0, c0, t0 = self.switches(), self.cpu_seconds(), time.monotonic()
+        time.sleep(seconds)
+        s1, c1, t1 = self.switches(), self.cpu_seconds(), time.monotonic()
+        return (s1 - s0) / (t1 - t0), 100 * (c1 - c0) / (t1 - t0)
+
+
+class Speaker:
+    """The disk audio driver's output file: 16-bit stereo samples, rewritten from
+    the start each time the program opens its audio device."""
+
+    def __init__(self, path):
+        self.path = path
+        self.mark()
+
+    def _size(self):
+        try:
+            return os.path.getsize(self.path)
+        except OSError:
+            return 0
+
+    def mark(self):
+        self.offset = self._size()
+
+    def first_sound(self, since, timeout=2.0):
+        """Seconds from `since` to the first non-silent sample written after mark()."""
+        deadline = since + timeout
+        offset = self.offset
+        while time.monotonic() < deadline:
+            size = self._size()
+            if size < offset:
+                offset = 0  # the device was opened again: a new file
+            if size > offset:
+                seen = time.monotonic()
+                with open(self.path, "rb") as f:
+                    f.seek(offset)
+                    data = f.read(size - offset)
+                usable = len(data) - len(data) % 2
+                if any(struct.unpack(f"<{usable // 2}h", data[:usable])):
+                    return seen - since
+                offset += usable
+            time.sleep(0.0005)
+        return None
+
+
+def main():
+    args = sys.argv[1:]
+    games = 50
+    shots = None
+    while args and args[0].startswith("--"):
+        if args[0] == "--games":
+            games = int(args[1])
+            args = args[2:]
+        elif args[0] == "--shots":
+            shots = args[1]
+            os.makedirs(shots, exist_ok=True)
+            args = args[2:]
+        else:
+            sys.exit(f"session: unknown option {args[0]}")
+    if not args:
+        sys.exit("usage: session.py [--games N] [--shots DIR] PROGRAM")
+
+    tmp = tempfile.mkdtemp(prefix="quillix-session-")
+    speaker_file = os.path.join(tmp, "speaker.raw")
+    env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=speaker_file,
+               XDG_DATA_HOME=os.path.join(tmp, "data"), HOME=tmp)
+    log = open(os.path.join(tmp, "log"), "w")
+    program = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT)
+    proc = Process(program.pid)
+    display = Display()
+    step = [0]
+
+    def say(name, value):
+        print(f"{name}={value}", flush=True)
+
+    def shot(name):
+        if shots:
+            step[0] += 1
+            display.shot(os.path.join(shots, f"{step[0]:02d}-{name}.png"))
+
+    def tap(point, wait):
+        display.tap(point)
+        time.sleep(wait)
+
+    # The resident size, sampled all along, with the largest seen in each part
+    # of the session.
+    phase = ["start"]
+    peaks = {}
+    sampling = [True]
+    lock = threading.Lock()
+
+    def sampler():
+        while sampling[0]:
+            size = proc.resident_kib()
+            with lock:
+                peaks[phase[0]] = max(peaks.get(phase[0], 0), size)
+            time.sleep(0.01)
+
+    def peaks_now():
+        with lock:
+            return dict(peaks)
+
+    threading.Thread(target=sampler, daemon=True).start()
+
+    def enter(name):
+        phase[0] = name
+
+    def click_delay(point):
+        """Taps and returns the delay to the click's first sample, in ms."""
+        speaker.mark()
+        released = display.tap(point)
+        delay = speaker.first_sound(released)
+        return delay * 1000 if delay is not None else None
+
+    def median(values):
+        values = sorted(v for v in values if v is not None)
+        return f"{values[len(values) // 2]:.1f}" if values else "none"
+
+    def spread(values):
+        values = sorted(v for v in values if v is not None)
+        return f"{values[0]:.1f}-{values[-1]:.1f}" if values else "none"
+
+    try:
+        if display.find("Quillix") is None:
+            sys.exit("session: no window")
+        speaker = Speaker(speaker_file)
+        enter("menu")
+        time.sleep(3)
+        shot("menu")
+        say("menu_rss_kib", proc.resident_kib())
+        wakeups, cpu = proc.quiet(5)
+        say("menu_wakeups_per_s", f"{wakeups:.1f}")
+        say("menu_cpu_percent", f"{cpu:.2f}")
+
+        # How to play from the menu, scrolled to its end: the first sound of
+        # the session (SDL_mixer is loaded for it).
+        enter("how to play")
+        say("first_click_delay_ms", median([click_delay(MENU_HOW_TO_PLAY)]))
+        time.sleep(FLIP + 0.5)
+        shot("howtoplay-top")
+        for _ in range(10):
+            display.wheel(SCROLL_AREA, 7)
+            time.sleep(0.2)
+        shot("howtoplay-bottom")
+        say("howtoplay_rss_kib", proc.resident_kib())
+        tap(HOW_TO_PLAY_DONE, FLIP + 2)
+        say("after_howtoplay_rss_kib", proc.resident_kib())
+
+        # A game on Easy: its first round with no input.
+        enter("round")
+        tap(MENU_NEW_GAME, SLIDE)
+        shot("difficulties")
+        tap(EASY, FLIP + 2)
+        shot("round")
+        say("round_rss_kib", proc.resident_kib())
+        wakeups, cpu = proc.quiet(8)
+        say("round_wakeups_per_s", f"{wakeups:.1f}")
+        say("round_cpu_percent", f"{cpu:.2f}")
+
+        # The pause menu and how to play from it; then the click's delay,
+        # with the device closed (the pause menu left alone until it closes)
+        # and open (a second click soon after).
+        enter("pause")
+        tap(PAUSE, FLIP)
+        shot("pause")
+        tap(PAUSE_HOW_TO_PLAY, FLIP)
+        display.wheel(SCROLL_AREA, 20)
+        time.sleep(0.5)
+        shot("howtoplay-from-pause")
+        tap(HOW_TO_PLAY_DONE, FLIP)
+        closed, opened = [], []
+        for _ in range(7):
+            time.sleep(2.5)
+            closed.append(click_delay(PAUSE_RETURN))
+            time.sleep(0.8)
+            opened.append(click_delay(PAUSE))
+        say("click_delay_closed_ms", median(closed))
+        say("click_delay_closed_range_ms", spread(closed))
+        say("click_delay_open_ms", median(opened))
+        say("click_delay_open_range_ms", spread(opened))
+        time.sleep(FLIP)
+        tap(PAUSE_MAIN_MENU, FLIP + 1)
+
+        # A whole game on Expert, left alone until its game-over panel, then
+        # the dashboard from there, and back to the menu.
+        enter("game")
+        tap(MENU_NEW_GAME, SLIDE)
+        tap(EXPERT, FLIP)
+        # The program logs the score when the last round is over.
+        deadline = time.monotonic() + 300
+        while time.monotonic() < deadline and "Highscore of" not in open(log.name).read():
+            time.sleep(1)
+        enter("game over")
+        time.sleep(3)
+        shot("game-over")
+        enter("dashboard")
+        tap(GAME_OVER_HIGHSCORES, FLIP + 1)
+        shot("dashboard")
+        tap(DASHBOARD_CLOSE, FLIP)
+        enter("menu again")
+        tap(GAME_OVER_MAIN_MENU, FLIP + 3)
+        shot("menu-after-games")
+        say("menu_after_games_rss_kib", proc.resident_kib())
+        wakeups, cpu = proc.quiet(5)
+        say("menu_after_games_wakeups_per_s", f"{wakeups:.1f}")
+        say("menu_after_games_cpu_percent", f"{cpu:.2f}")
+        # The kernel's high-water mark, or the samples when they saw more.
+        seen = peaks_now()
+        say("session_peak_rss_kib", max([proc.peak_kib()] + list(seen.values())))
+        for name, size in seen.items():
+            say(f"peak_rss_kib[{name}]", size)
+
+        # Many games started and left through the pause menu.
+        enter("games")
+        before = proc.resident_kib()
+        for _ in range(games):
+            tap(MENU_NEW_GAME, SLIDE)
+            tap(EASY, FLIP + 0.3)
+            tap(PAUSE, 0.7)
+            tap(PAUSE_MAIN_MENU, FLIP + 0.3)
+        time.sleep(2)
+        say("games_left", games)
+        say("games_growth_kib", proc.resident_kib() - before)
+        say("final_peak_rss_kib", max([proc.peak_kib()] + list(peaks_now().values())))
+    finally:
+        sampling[0] = False
+        program.terminate()
+        try:
+            program.wait(10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+        log.close()
+        say("exit", program.returncode)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
