@@ -1,5 +1,6 @@
 #include "FlipsideViewController.h"
 
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "GraphView.h"
@@ -43,8 +44,8 @@ void FlipsideViewController::parseTime()
         stopTimer(m_clock);
     }
 
-    if (m_timeStart > s_highestTime)
-        s_highestTime = m_timeStart;
+    if (m_timeStart > sharedState().highestTime)
+        sharedState().highestTime = m_timeStart;
 
     if (m_timeStart <= GameRules::vibrationSeconds && settings()->soundOn())
         kit::SystemSound::vibrate();
@@ -64,8 +65,8 @@ void FlipsideViewController::parseTime()
     m_circleHolder->addSubview(std::move(background));
 
     m_circle = kit::View::make<GraphView>(layer);
-    m_circle->setFinish(GameRules::sweep(m_timeStart, s_highestTime));
-    m_circle->setColour(s_mathPower ? GraphView::mathPowerColour() : GraphView::defaultColour());
+    m_circle->setFinish(GameRules::sweep(m_timeStart, sharedState().highestTime));
+    m_circle->setColour(sharedState().mathPower ? GraphView::mathPowerColour() : GraphView::defaultColour());
     m_circle->setBackgroundColor(kit::Color::clear());
     m_circleHolder->addSubview(m_circle);
 

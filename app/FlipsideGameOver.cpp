@@ -1,6 +1,7 @@
 #include "FlipsideViewController.h"
 
 #include "BrelvinAppDelegate.h"
+#include "FlipsideSharedState.h"
 #include "GameOverStats.h"
 #include "GameSettings.h"
 #include "kit/Button.h"
@@ -120,10 +121,10 @@ void FlipsideViewController::drawGameOverView()
     game.gridSize = m_gridSize;
     game.noRounds = m_noRounds;
     game.totalScore = m_totalScore;
-    game.correctPairs = s_correctPairs;
-    game.incorrectPairs = s_incorrectPairs;
-    game.fastestPair = s_fastestPair;
-    game.constantCount = s_constantCount;
+    game.correctPairs = sharedState().correctPairs;
+    game.incorrectPairs = sharedState().incorrectPairs;
+    game.fastestPair = sharedState().fastestPair;
+    game.constantCount = sharedState().constantCount;
     GameOverStats::Summary summary
         = GameOverStats::summarise(game, gameSettings->selectedDifficulty(), gameSettings->previousScore());
     if (summary.achievementId && m_mainDelegate)

@@ -1,6 +1,7 @@
 #include "FlipsideViewController.h"
 
 #include "FlipsideCells.h"
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "kit/Button.h"
@@ -54,7 +55,7 @@ void FlipsideViewController::sizeGridView()
 
 std::vector<int32_t> FlipsideViewController::returnNumber(int32_t target, int32_t amount)
 {
-    return GameRules::returnNumber(target, amount, s_mathType);
+    return GameRules::returnNumber(target, amount, sharedState().mathType);
 }
 
 std::vector<int32_t> FlipsideViewController::returnPairs(int32_t target, int32_t pairs)
@@ -71,9 +72,9 @@ std::vector<int32_t> FlipsideViewController::returnPairs(int32_t target, int32_t
 void FlipsideViewController::drawGrid(int32_t n)
 {
     const auto& functions = settings()->availableFunctions();
-    s_mathType = GameRules::drawMathType(functions.size());
-    if (m_mathTypeLbl && static_cast<size_t>(s_mathType) < functions.size())
-        m_mathTypeLbl->setText(functions[static_cast<size_t>(s_mathType)]);
+    sharedState().mathType = GameRules::drawMathType(functions.size());
+    if (m_mathTypeLbl && static_cast<size_t>(sharedState().mathType) < functions.size())
+        m_mathTypeLbl->setText(functions[static_cast<size_t>(sharedState().mathType)]);
 
     if (n < 0)
         n = 0;
@@ -89,7 +90,7 @@ void FlipsideViewController::drawGrid(int32_t n)
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(centre, list.size())), std::nullopt);
     }
 
-    CellLook numberLook = s_mathPower ? CellLook::MathPower : CellLook::InPlay;
+    CellLook numberLook = sharedState().mathPower ? CellLook::MathPower : CellLook::InPlay;
     kit::Action pick = actionNamed("buttonPressed");
     kit::Action power = actionNamed("powerUpPressed");
     int32_t pitch = boxSize + boxSpacing;

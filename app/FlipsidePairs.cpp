@@ -1,6 +1,7 @@
 #include "FlipsideViewController.h"
 
 #include "FlipsideCells.h"
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "Sound.h"
@@ -25,7 +26,7 @@ void FlipsideViewController::showPickedLook(kit::Button* cell)
 
 void FlipsideViewController::putBackInPlay(kit::Button* cell)
 {
-    if (s_mathPower) {
+    if (sharedState().mathPower) {
         cell->setTitleColor(mathPowerTitleColour());
         FlipsideCells::setLook(*cell, CellLook::MathPower);
     } else {
@@ -56,7 +57,7 @@ void FlipsideViewController::buttonPressed(kit::Button* sender)
         return;
     }
 
-    m_selectedButtons.push_back({ sender->tag(), GameRules::intValue(sender->title()), s_constantCount });
+    m_selectedButtons.push_back({ sender->tag(), GameRules::intValue(sender->title()), sharedState().constantCount });
     parseTaskLabel();
     checkButtons();
 }
@@ -89,7 +90,7 @@ void FlipsideViewController::checkButtons()
             values.push_back(entry.value);
             times.push_back(entry.pressedTime);
         }
-        bool correct = GameRules::pairResult(values, s_mathType) == m_total;
+        bool correct = GameRules::pairResult(values, sharedState().mathType) == m_total;
 
         for (const auto& entry : m_selectedButtons) {
             kit::Button* cell = cellWithTag(entry.tag);
@@ -107,23 +108,23 @@ void FlipsideViewController::checkButtons()
         m_selectedButtons.clear();
 
         if (correct) {
-            if (s_fastestPair > d || s_fastestPair == 0)
-                s_fastestPair = d;
+            if (sharedState().fastestPair > d || sharedState().fastestPair == 0)
+                sharedState().fastestPair = d;
             m_pairsFound = GameRules::saturatingAdd(m_pairsFound, 1);
-            m_multiplier = GameRules::raisedMultiplier(m_multiplier, s_mathPower);
+            m_multiplier = GameRules::raisedMultiplier(m_multiplier, sharedState().mathPower);
             parseMultiplier();
             int32_t points = scoreCalc(GameRules::correctPairBase);
             feedback = GameRules::correctPairText(points);
             incrementScore(points);
             adjustTime(settings()->perIncrement());
             Sound().play("correct");
-            s_correctPairs = GameRules::saturatingAdd(s_correctPairs, 1);
+            sharedState().correctPairs = GameRules::saturatingAdd(sharedState().correctPairs, 1);
         } else {
             feedback = GameRules::wrongPairText();
             decrementScore(GameRules::wrongPairPoints);
             adjustTime(-GameRules::wrongPairSeconds);
             Sound().play("incorrect");
-            s_incorrectPairs = GameRules::saturatingAdd(s_incorrectPairs, 1);
+            sharedState().incorrectPairs = GameRules::saturatingAdd(sharedState().incorrectPairs, 1);
         }
 
         // Each clear-up fires once; one still waiting from an earlier pair
@@ -147,7 +148,7 @@ void FlipsideViewController::disableAllButtons()
         if (look == CellLook::InPlay || look == CellLook::Picked || look == CellLook::MathPower
             || look == CellLook::Hinted) {
             decrementScore(GameRules::leftOverPoints);
-            s_incorrectPairs = GameRules::saturatingAdd(s_incorrectPairs, 1);
+            sharedState().incorrectPairs = GameRules::saturatingAdd(sharedState().incorrectPairs, 1);
             FlipsideCells::setLook(*cell, CellLook::LeftOver, CellLook::LeftOver);
         }
     }

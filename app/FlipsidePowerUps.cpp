@@ -3,6 +3,7 @@
 #include "AchievementIds.h"
 #include "BrelvinAppDelegate.h"
 #include "FlipsideCells.h"
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "Sound.h"
 #include "kit/Button.h"
@@ -137,7 +138,7 @@ void FlipsideViewController::startMathPower()
             cell->setTitleColor(mathPowerTitleColour());
         }
     }
-    s_mathPower = true;
+    sharedState().mathPower = true;
     m_mathTimeLeft = GameRules::saturatingAdd(m_mathTimeLeft, GameRules::mathPowerSeconds);
     m_multiplier = GameRules::doubledMultiplier(m_multiplier);
     parseMultiplier();
@@ -158,7 +159,7 @@ void FlipsideViewController::switchOffMathPower()
         }
     }
     stopTimer(m_mathPowerTimer);
-    s_mathPower = false;
+    sharedState().mathPower = false;
     m_mathTimeLeft = 0;
     m_multiplier = GameRules::halvedMultiplier(m_multiplier);
     parseMultiplier();
@@ -167,7 +168,7 @@ void FlipsideViewController::switchOffMathPower()
 void FlipsideViewController::hintSearch()
 {
     int32_t cells = cellCount();
-    bool subtraction = s_mathType == GameRules::subtraction;
+    bool subtraction = sharedState().mathType == GameRules::subtraction;
     // Every pass ends the search or marks one more cell, so there are at
     // most as many passes as cells.
     for (int32_t pass = 0; pass <= cells; ++pass) {
@@ -198,7 +199,7 @@ void FlipsideViewController::hintSearch()
         for (const auto& c : candidates) {
             int64_t result = subtraction ? static_cast<int64_t>(first.value) - c.value
                                          : static_cast<int64_t>(first.value) + c.value;
-            bool partner = (subtraction || s_mathType == GameRules::addition) && result == m_total;
+            bool partner = (subtraction || sharedState().mathType == GameRules::addition) && result == m_total;
             if (partner) {
                 FlipsideCells::setLook(*c.cell, CellLook::Hinted);
                 c.cell->setTitleColor(kit::Color::white());

@@ -2,6 +2,7 @@
 
 #include "AchievementIds.h"
 #include "BrelvinAppDelegate.h"
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "kit/Animation.h"
@@ -26,7 +27,7 @@ void FlipsideViewController::newGame()
     m_timeStart = m_maxTime;
     m_currentRound = GameRules::saturatingAdd(m_currentRound, 1);
     m_onScreenPowerUps.clear();
-    s_highestTime = settings()->totalTime();
+    sharedState().highestTime = settings()->totalTime();
 
     if (m_currentRound > m_noRounds) {
         // Played through: the last grid stays where its slide-out left it.
@@ -84,11 +85,11 @@ void FlipsideViewController::roundDidSlideOut()
         return;
     }
     newGame();
-    if (s_incorrectPairs == 0 && m_mainDelegate)
+    if (sharedState().incorrectPairs == 0 && m_mainDelegate)
         m_mainDelegate->getAchievement(AchievementIds::spotlessRound);
 
     if (m_currentRound > m_noRounds) {
-        if (s_incorrectPairs == 0 && m_mainDelegate)
+        if (sharedState().incorrectPairs == 0 && m_mainDelegate)
             m_mainDelegate->getAchievement(AchievementIds::spotlessGame);
         // A play screen builds its panel at most once.
         if (!m_gameOverView)
@@ -147,7 +148,7 @@ void FlipsideViewController::unloadGrid()
 
 void FlipsideViewController::completelyEndGame(bool finished)
 {
-    s_mathPower = false;
+    sharedState().mathPower = false;
     stopTimer(m_mathPowerTimer);
     stopTimer(m_clock);
     stopTimer(m_constantTimer);

@@ -1,5 +1,6 @@
 #include "FlipsideViewController.h"
 
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
@@ -40,7 +41,7 @@ void FlipsideViewController::touchCircleAnimateWithX(float x, float y, std::opti
     if (!m_touchCircle)
         return;
     // Points won rise; a penalty, an empty text and no text sink.
-    s_isNegative = GameRules::intValue(text.value_or("")) <= 0;
+    sharedState().isNegative = GameRules::intValue(text.value_or("")) <= 0;
     m_touchCircle->setHidden(true);
     stopTimer(m_touchCircleTimer);
     m_touchCircle->setFrame(kit::Rect(x, y, 40, 40));
@@ -64,7 +65,7 @@ void FlipsideViewController::moveTouchCircle()
     m_touchCircleImage->setFrame(
         kit::Rect(ring.x() - 1.5f, ring.y() - 1.5f, ring.width() + 3.0f, ring.height() + 3.0f));
     kit::Rect text = m_touchCircleLabel->frame();
-    float dy = s_isNegative ? 2.0f : -2.0f;
+    float dy = sharedState().isNegative ? 2.0f : -2.0f;
     m_touchCircleLabel->setFrame(kit::Rect(text.x(), text.y() + dy, text.width(), text.height()));
 
     m_touchCircleImage->setAlpha(static_cast<float>(static_cast<double>(m_touchCircleImage->alpha()) - 0.1));

@@ -19,6 +19,8 @@
 #include "kit/Log.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ApplicationStorageTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +42,7 @@ public:
     {
         // The log would keep every line; a long game writes one per round.
         kit::Log::setSink([](const std::string&) {});
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        ApplicationStorageTestApi::reset();
         kit::Application::shared().setDelegate(std::make_shared<BrelvinAppDelegate>());
         applyDifficultyPreset(*findDifficultyPreset("unending"), *ApplicationStorage::sharedStorage()->gameSettings());
         m_window = std::make_shared<kit::Window>(kit::Rect(0, 0, 320, 480));
@@ -63,7 +65,7 @@ public:
     {
         m_screen.reset();
         m_window.reset();
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::shutdown();
     }
 
     int32_t round() const { return m_screen->currentRound(); }

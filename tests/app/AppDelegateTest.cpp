@@ -9,7 +9,9 @@
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
 #include "network/GameNetworkStore.h"
+#include "tests/support/ApplicationStorageTestApi.h"
 #include "tests/support/ClientCalls.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,8 @@ class Recorder {
 public:
     Recorder()
     {
-        GameNetworkClient::setCallRecorder([this](const GameNetworkClient::Call& call) {
-            events.push_back("client " + GameNetworkClient::describe(call));
+        GameNetworkTestApi::setCallRecorder([this](const GameNetworkTestApi::Call& call) {
+            events.push_back("client " + network::describe(call));
             if (onCall)
                 onCall(call.name);
         });
@@ -34,7 +36,7 @@ public:
     }
     ~Recorder()
     {
-        GameNetworkClient::setCallRecorder({});
+        GameNetworkTestApi::setCallRecorder({});
         kit::Log::setSink({});
     }
     std::vector<std::string> calls(const std::string& prefix) const
@@ -68,8 +70,8 @@ class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ApplicationStorage::sharedStorage()->resetForTesting();
-        GameNetworkClient::shutdownForTesting();
+        ApplicationStorageTestApi::reset();
+        GameNetworkTestApi::shutdown();
         delegate = std::make_shared<BrelvinAppDelegate>();
         window = std::make_shared<kit::Window>(kit::Rect(0, 0, 320, 480));
         menu = std::make_shared<ObservingMenu>();
@@ -80,8 +82,8 @@ protected:
     }
     void TearDown() override
     {
-        GameNetworkClient::shutdownForTesting();
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        GameNetworkTestApi::shutdown();
+        ApplicationStorageTestApi::reset();
     }
 
     GameSettings& settings() { return *ApplicationStorage::sharedStorage()->gameSettings(); }
@@ -112,7 +114,7 @@ TEST_F(AppDelegateTest, LaunchLoadsThenShowsTheMenuThenTheWindowThenStartsTheCli
     settings().setPreviousScore(lastGame);
     settings().saveData();
     ASSERT_TRUE(std::filesystem::exists(dataFile()));
-    ApplicationStorage::sharedStorage()->resetForTesting();
+    ApplicationStorageTestApi::reset();
 
     Recorder recorder;
     bool menuInWindowAtStart = false;
@@ -181,7 +183,7 @@ TEST_F(AppDelegateTest, EnteringTheBackgroundTellsTheClientFirstThenWritesTheFil
 
     EXPECT_FALSE(fileExistedAtNotice);
     ASSERT_TRUE(std::filesystem::exists(dataFile()));
-    ApplicationStorage::sharedStorage()->resetForTesting();
+    ApplicationStorageTestApi::reset();
     settings().loadData();
     EXPECT_EQ(settings().previousScore(), std::optional<GameStatistics>(lastGame));
 }
@@ -257,7 +259,7 @@ TEST_F(AppDelegateTest, HighScoreIsLoggedWithItsLeaderboardThenSubmitted)
     }
 
     // What the service kept: each score unchanged under its leaderboard.
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
     network::GameNetworkStore store;
     store.open(kit::Paths::documentsDirectory());
     for (const auto& c : cases) {

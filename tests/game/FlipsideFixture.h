@@ -22,6 +22,9 @@
 #include "kit/Timer.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ApplicationStorageTestApi.h"
+#include "tests/support/FlipsideTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +54,10 @@ protected:
     void SetUp() override
     {
         harness = std::make_unique<backend::Harness>();
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        ApplicationStorageTestApi::reset();
         kit::Application::shared().setDelegate(std::make_shared<BrelvinAppDelegate>());
         kit::Random::clearScript();
-        GameNetworkClient::setCallObserver([this](const std::string& call) { networkCalls.push_back(call); });
+        GameNetworkTestApi::setCallObserver([this](const std::string& call) { networkCalls.push_back(call); });
     }
 
     void TearDown() override
@@ -62,10 +65,10 @@ protected:
         screen.reset();
         window.reset();
         kit::Random::clearScript();
-        GameNetworkClient::setCallObserver({});
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::setCallObserver({});
+        GameNetworkTestApi::shutdown();
         harness.reset();
-        FlipsideViewController::setMathPower(false);
+        FlipsideTestApi::setMathPower(false);
     }
 
     static GameSettings& settings() { return *ApplicationStorage::sharedStorage()->gameSettings(); }

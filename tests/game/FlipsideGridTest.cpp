@@ -1,4 +1,5 @@
 #include "FlipsideFixture.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(FlipsideGrid, NumbersComeInValidPairsForTheRoundsOperator)
         }
         // Every number has a partner: pair them off greedily, larger first for "-".
         std::sort(numbers.begin(), numbers.end());
-        bool minus = FlipsideViewController::mathType() == 1;
+        bool minus = FlipsideTestApi::mathType() == 1;
         EXPECT_EQ(s.mathTypeLbl()->text(), minus ? "-" : "+");
         std::vector<bool> used(numbers.size());
         int matched = 0;
@@ -116,7 +117,7 @@ TEST_F(FlipsideGrid, AdditionAloneOnEasy)
     for (int round = 0; round < 10; ++round) {
         auto& s = start();
         EXPECT_EQ(s.mathTypeLbl()->text(), "+");
-        EXPECT_EQ(FlipsideViewController::mathType(), 0);
+        EXPECT_EQ(FlipsideTestApi::mathType(), 0);
         EXPECT_GE(s.total(), 3);
         EXPECT_LE(s.total(), 14);
         dismiss();
@@ -126,7 +127,7 @@ TEST_F(FlipsideGrid, AdditionAloneOnEasy)
 TEST_F(FlipsideGrid, AGridBuiltUnderMathPowerHasWhiteTitles)
 {
     usePreset("easy");
-    FlipsideViewController::setMathPower(true);
+    FlipsideTestApi::setMathPower(true);
     start();
     for (int k = 0; k < 16; ++k) {
         EXPECT_TRUE(shows(cell(k), CellLook::MathPower));

@@ -1,4 +1,5 @@
 #include "FlipsideFixture.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ protected:
         auto& s = start();
         setNumbers({ 22, 5, 9, 30 });
         s.setTotal(17);
-        FlipsideViewController::setMathType(1);
+        FlipsideTestApi::setMathType(1);
         s.setTotalScore(400);
         s.setMultiplier(3);
         s.setTimeStart(9);
@@ -26,7 +27,7 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     kit::Button* a = cellShowing(22);
     kit::Button* b = cellShowing(5);
 
-    FlipsideViewController::setConstantCount(2.0f);
+    FlipsideTestApi::setConstantCount(2.0f);
     tap(a);
     EXPECT_EQ(harness->soundNames(), std::vector<std::string> { "click" });
     EXPECT_TRUE(shows(a, CellLook::Picked));
@@ -38,9 +39,9 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     // playing interface, the cell at its top left.
     EXPECT_EQ(s.touchCircle()->frame(), kit::Rect(10 + 29 - 20, 135 + 29 - 20, 40, 40));
     EXPECT_EQ(s.clearUpTimer(), nullptr);
-    EXPECT_EQ(FlipsideViewController::lastClicked(), a);
+    EXPECT_EQ(FlipsideTestApi::lastClicked(), a);
 
-    FlipsideViewController::setConstantCount(2.75f);
+    FlipsideTestApi::setConstantCount(2.75f);
     tap(b);
     for (kit::Button* matched : { a, b }) {
         EXPECT_TRUE(shows(matched, CellLook::Matched));
@@ -48,7 +49,7 @@ TEST_F(FlipsidePairs, TheWorkedExample)
         EXPECT_EQ(matched->title(), "");
         EXPECT_FALSE(matched->hasAction("buttonPressed"));
     }
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.75f);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.75f);
     EXPECT_EQ(s.pairsFound(), 1);
     EXPECT_EQ(s.multiplier(), 4);
     EXPECT_EQ(s.multiplierLbl()->text(), "x 4");
@@ -57,10 +58,10 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     EXPECT_EQ(s.timeStart(), 11);
     EXPECT_EQ(s.timeLbl()->text(), "11");
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "correct" }));
-    EXPECT_EQ(FlipsideViewController::correctPairs(), 1);
+    EXPECT_EQ(FlipsideTestApi::correctPairs(), 1);
     EXPECT_EQ(s.touchCircleLabel()->text(), "+119");
     EXPECT_EQ(s.touchCircle()->frame(), kit::Rect(10 + 60 + 29 - 20, 135 + 29 - 20, 40, 40));
-    EXPECT_EQ(FlipsideViewController::lastClicked(), b);
+    EXPECT_EQ(FlipsideTestApi::lastClicked(), b);
     // The task line keeps both numbers until the clear-up.
     EXPECT_EQ(s.numberOneLbl()->text(), "22");
     EXPECT_EQ(s.numberTwoLbl()->text(), "5");
@@ -90,7 +91,7 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     EXPECT_EQ(s.multiplierLbl()->text(), "x 1");
     EXPECT_EQ(s.timeStart(), 11 - GameRules::wrongPairSeconds);
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "incorrect" }));
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 1);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 1);
     EXPECT_EQ(s.touchCircleLabel()->text(), GameRules::wrongPairText());
     EXPECT_EQ(s.pairsFound(), 1);
 }
@@ -114,13 +115,13 @@ TEST_F(FlipsidePairs, SubtractionJudgesByTapOrderAndPassesOverAFirstZero)
         auto& s = start();
         setNumbers({ c.first, c.second });
         s.setTotal(10);
-        FlipsideViewController::setMathType(1);
+        FlipsideTestApi::setMathType(1);
         kit::Button* a = cellShowing(c.first);
         kit::Button* b = cellShowing(c.second, c.first == c.second ? 1 : 0);
         tap(a);
         tap(b);
         EXPECT_EQ(s.pairsFound(), c.correct ? 1 : 0);
-        EXPECT_EQ(FlipsideViewController::incorrectPairs(), c.correct ? 0 : 1);
+        EXPECT_EQ(FlipsideTestApi::incorrectPairs(), c.correct ? 0 : 1);
         dismiss();
     }
 }
@@ -142,10 +143,10 @@ TEST_F(FlipsidePairs, TappingThePickedNumberAgainCancelsAtNoCost)
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click" }));
     // The feedback runs with no text, sinking.
     EXPECT_EQ(s.touchCircleLabel()->text(), "");
-    EXPECT_TRUE(FlipsideViewController::isNegative());
+    EXPECT_TRUE(FlipsideTestApi::isNegative());
 
     // Under Math Power the cancelled pick returns in its look.
-    FlipsideViewController::setMathPower(true);
+    FlipsideTestApi::setMathPower(true);
     tap(a);
     tap(a);
     EXPECT_TRUE(shows(a, CellLook::MathPower));
@@ -168,11 +169,11 @@ TEST_F(FlipsidePairs, MultiplierBoundsWithAndWithoutMathPower)
         setNumbers({ 1, 2 });
         s.setTotal(3);
         s.setMultiplier(c.before);
-        FlipsideViewController::setMathPower(c.mathPower);
+        FlipsideTestApi::setMathPower(c.mathPower);
         tap(cellShowing(1));
         tap(cellShowing(2));
         EXPECT_EQ(s.multiplier(), c.after) << c.before << (c.mathPower ? " under Math Power" : "");
-        FlipsideViewController::setMathPower(false);
+        FlipsideTestApi::setMathPower(false);
         dismiss();
     }
 }
@@ -206,20 +207,20 @@ TEST_F(FlipsidePairs, FastestPairIgnoresAZeroAndKeepsTheShortest)
     setNumbers({ 1, 2, 1, 2, 1, 2 });
     s.setTotal(3);
     // Two taps within one tick: a pair time of 0, which counts as none.
-    FlipsideViewController::setConstantCount(1.0f);
+    FlipsideTestApi::setConstantCount(1.0f);
     tap(cellShowing(1));
     tap(cellShowing(2));
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.0f);
-    FlipsideViewController::setConstantCount(2.0f);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.0f);
+    FlipsideTestApi::setConstantCount(2.0f);
     tap(cellShowing(1));
-    FlipsideViewController::setConstantCount(2.5f);
+    FlipsideTestApi::setConstantCount(2.5f);
     tap(cellShowing(2));
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.5f);
-    FlipsideViewController::setConstantCount(3.0f);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.5f);
+    FlipsideTestApi::setConstantCount(3.0f);
     tap(cellShowing(1));
-    FlipsideViewController::setConstantCount(4.0f);
+    FlipsideTestApi::setConstantCount(4.0f);
     tap(cellShowing(2));
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.5f);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.5f);
     EXPECT_EQ(s.pairsFound(), 3);
 }
 
@@ -254,20 +255,20 @@ TEST_F(FlipsidePairs, TheRoundEndPassChargesEveryNumberInPlayOnce)
     auto& s = start();
     setNumbers({ 1, 2 });
     s.setTotal(3);
-    FlipsideViewController::setMathType(0);
+    FlipsideTestApi::setMathType(0);
     tap(cellShowing(1));
     tap(cellShowing(2)); // a matched pair
     kit::Button* picked = cell(5);
     tap(picked);
     FlipsideCells::setLook(*cell(6), CellLook::Hinted);
     s.setTotalScore(5000);
-    FlipsideViewController::setIncorrectPairs(0);
+    FlipsideTestApi::setIncorrectPairs(0);
     harness->platform().clearRecords();
 
     s.disableAllButtons();
     // 24 numbers, two of them matched: 22 left, the picked and the hinted included.
     EXPECT_EQ(s.totalScore(), 5000 - 22 * GameRules::leftOverPoints);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 22);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 22);
     EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
     EXPECT_TRUE(shows(picked, CellLook::LeftOver));
     EXPECT_TRUE(showsHighlighted(picked, CellLook::LeftOver));
@@ -281,7 +282,7 @@ TEST_F(FlipsidePairs, TheRoundEndPassChargesEveryNumberInPlayOnce)
 
     s.disableAllButtons();
     EXPECT_EQ(s.totalScore(), 5000 - 22 * GameRules::leftOverPoints);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 22);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 22);
 }
 
 TEST_F(FlipsidePairs, AWrongPairWithOneSecondLeftEndsTheRound)
@@ -294,11 +295,11 @@ TEST_F(FlipsidePairs, AWrongPairWithOneSecondLeftEndsTheRound)
     s.setTotalScore(1000);
     tap(cellShowing(4));
     tap(cellShowing(5));
-    EXPECT_TRUE(s.isRoundOver());
+    EXPECT_TRUE(FlipsideTestApi(s).isRoundOver());
     EXPECT_EQ(s.timeLbl()->text(), "0");
     // The pair's cost, then the cost of each of the 16 numbers left, the pair's two included.
     EXPECT_EQ(s.totalScore(), 1000 - GameRules::wrongPairPoints - 16 * GameRules::leftOverPoints);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 17);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 17);
     EXPECT_EQ(s.touchCircleLabel()->text(), GameRules::wrongPairText());
     EXPECT_TRUE(stopped(s.clock()));
 }

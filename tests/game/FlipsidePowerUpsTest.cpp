@@ -1,4 +1,5 @@
 #include "FlipsideFixture.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(FlipsidePowerUps, TimeDecreaseCanEndTheRound)
     EXPECT_EQ(s.timeStart(), -1);
     EXPECT_EQ(s.timeLbl()->text(), "0");
     EXPECT_EQ(s.circle()->finish(), -24);
-    EXPECT_TRUE(s.isRoundOver());
+    EXPECT_TRUE(FlipsideTestApi(s).isRoundOver());
     EXPECT_TRUE(shows(cell(12), CellLook::Matched));
 }
 
@@ -92,7 +93,7 @@ TEST_F(FlipsidePowerUps, MathPowerDoublesAndRunsTenSeconds)
     tap(cell(12));
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "powerUp" }));
     EXPECT_EQ(achievements(), std::vector<std::string> { AchievementIds::powerSurge });
-    EXPECT_TRUE(FlipsideViewController::mathPower());
+    EXPECT_TRUE(FlipsideTestApi::mathPower());
     EXPECT_EQ(s.mathTimeLeft(), GameRules::mathPowerSeconds);
     EXPECT_EQ(s.multiplier(), 50);
     EXPECT_EQ(s.multiplierLbl()->text(), "x 50");
@@ -106,9 +107,9 @@ TEST_F(FlipsidePowerUps, MathPowerDoublesAndRunsTenSeconds)
 
     harness->advance(8.0);
     EXPECT_EQ(s.mathTimeLeft(), 1);
-    EXPECT_TRUE(FlipsideViewController::mathPower());
+    EXPECT_TRUE(FlipsideTestApi::mathPower());
     harness->advance(1.0);
-    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_FALSE(FlipsideTestApi::mathPower());
     EXPECT_EQ(s.mathTimeLeft(), 0);
     EXPECT_EQ(s.multiplier(), 25);
     EXPECT_TRUE(stopped(s.mathPowerTimer()));
@@ -141,11 +142,11 @@ TEST_F(FlipsidePowerUps, ASecondMathPowerAddsTenSecondsAndDoublesAgain)
     at(8.0);
     EXPECT_EQ(s.mathTimeLeft(), 13);
     at(20.5);
-    EXPECT_TRUE(FlipsideViewController::mathPower());
+    EXPECT_TRUE(FlipsideTestApi::mathPower());
     EXPECT_EQ(s.mathTimeLeft(), 1);
     EXPECT_EQ(s.multiplier(), 12);
     at(21.0);
-    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_FALSE(FlipsideTestApi::mathPower());
     EXPECT_EQ(s.multiplier(), 6);
 }
 
@@ -184,10 +185,10 @@ TEST_F(FlipsidePowerUps, HintMarksAValidPair)
         auto& s = withCentre("H");
         onlyInPlay(c.numbers);
         s.setTotal(c.target);
-        FlipsideViewController::setMathType(c.mathType);
+        FlipsideTestApi::setMathType(c.mathType);
         int count = static_cast<int>(c.numbers.size());
         if (c.mathPower) {
-            FlipsideViewController::setMathPower(true);
+            FlipsideTestApi::setMathPower(true);
             for (int k = 0; k < count; ++k) {
                 FlipsideCells::setLook(*cell(k), CellLook::MathPower);
                 cell(k)->setTitleColor(FlipsideViewController::mathPowerTitleColour());
@@ -222,7 +223,7 @@ TEST_F(FlipsidePowerUps, HintMarksAValidPair)
         // A picked number stays picked: the picks and the task line are as they were.
         EXPECT_EQ(s.selectedButtons().size(), c.picked >= 0 ? 1u : 0u);
         EXPECT_EQ(s.numberOneLbl()->text(), taskLine);
-        FlipsideViewController::setMathPower(false);
+        FlipsideTestApi::setMathPower(false);
         dismiss();
     }
 }
@@ -233,7 +234,7 @@ TEST_F(FlipsidePowerUps, HintWithNothingToFindMarksNothingMore)
     std::vector<int> numbers(24, 90);
     setNumbers(numbers);
     s.setTotal(10);
-    FlipsideViewController::setMathType(1);
+    FlipsideTestApi::setMathType(1);
     tap(cell(12));
     // No number has a partner: each pass marks its first number and starts
     // again, until fewer than two candidates are left.
