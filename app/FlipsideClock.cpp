@@ -94,14 +94,3 @@ void FlipsideViewController::clearCircle()
     for (const auto& layer : layers)
         layer->removeFromSuperview();
 }
-
-void FlipsideViewController::expirePowerUps()
-{
-    std::vector<std::shared_ptr<kit::Button>> expired;
-    for (const auto& live : m_onScreenPowerUps) {
-        if (GameRules::powerUpExpired(live.time, m_timeStart))
-            expired.push_back(live.button);
-    }
-    for (const auto& button : expired)
-        turnOffPowerUp(button.get());
-}

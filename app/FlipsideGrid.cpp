@@ -60,13 +60,7 @@ std::vector<int32_t> FlipsideViewController::returnNumber(int32_t target, int32_
 
 std::vector<int32_t> FlipsideViewController::returnPairs(int32_t target, int32_t pairs)
 {
-    std::vector<int32_t> list;
-    for (int32_t p = 0; p < pairs; ++p) {
-        // The group size is read afresh for every group.
-        auto group = returnNumber(target, settings()->noNos());
-        list.insert(list.end(), group.begin(), group.end());
-    }
-    return list;
+    return GameRules::returnPairs(target, pairs, settings()->noNos(), sharedState().mathType);
 }
 
 void FlipsideViewController::drawGrid(int32_t n)

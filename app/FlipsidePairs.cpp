@@ -184,22 +184,3 @@ void FlipsideViewController::parseMultiplier()
     if (m_multiplierLbl)
         m_multiplierLbl->setText("x " + std::to_string(m_multiplier));
 }
-
-void FlipsideViewController::displayRound()
-{
-    if (m_roundLbl)
-        m_roundLbl->setText(GameRules::roundLabelText(m_currentRound, m_noRounds));
-}
-
-void FlipsideViewController::touchFeedbackOn(kit::Button* cell, std::optional<std::string> text)
-{
-    if (!cell || !m_gridView)
-        return;
-    // Where the grid is drawn: the last pair of a round has just started the
-    // slide-out, whose end position the grid's frame already holds.
-    kit::Rect grid = m_gridView->presentationFrame();
-    kit::Rect b = cell->frame();
-    float x = (grid.x() + b.x()) + (0.5f * b.width() - 20.0f);
-    float y = (grid.y() + b.y()) + (0.5f * b.height() - 20.0f);
-    touchCircleAnimateWithX(x, y, std::move(text));
-}

@@ -208,3 +208,14 @@ void FlipsideViewController::hintSearch()
         }
     }
 }
+
+void FlipsideViewController::expirePowerUps()
+{
+    std::vector<std::shared_ptr<kit::Button>> expired;
+    for (const auto& live : m_onScreenPowerUps) {
+        if (GameRules::powerUpExpired(live.time, m_timeStart))
+            expired.push_back(live.button);
+    }
+    for (const auto& button : expired)
+        turnOffPowerUp(button.get());
+}

@@ -6,6 +6,7 @@
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "kit/Animation.h"
+#include "kit/Label.h"
 #include "kit/Timer.h"
 #include "kit/View.h"
 
@@ -182,4 +183,10 @@ void FlipsideViewController::completelyEndGame(bool finished)
             part->removeFromSuperview();
         m_gameOverView->removeFromSuperview();
     }
+}
+
+void FlipsideViewController::displayRound()
+{
+    if (m_roundLbl)
+        m_roundLbl->setText(GameRules::roundLabelText(m_currentRound, m_noRounds));
 }

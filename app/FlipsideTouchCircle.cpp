@@ -2,6 +2,7 @@
 
 #include "FlipsideSharedState.h"
 #include "GameRules.h"
+#include "kit/Button.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -76,4 +77,17 @@ void FlipsideViewController::moveTouchCircle()
         m_touchCircleLabel->setAlpha(0);
         stopTimer(m_touchCircleTimer);
     }
+}
+
+void FlipsideViewController::touchFeedbackOn(kit::Button* cell, std::optional<std::string> text)
+{
+    if (!cell || !m_gridView)
+        return;
+    // Where the grid is drawn: the last pair of a round has just started the
+    // slide-out, whose end position the grid's frame already holds.
+    kit::Rect grid = m_gridView->presentationFrame();
+    kit::Rect b = cell->frame();
+    float x = (grid.x() + b.x()) + (0.5f * b.width() - 20.0f);
+    float y = (grid.y() + b.y()) + (0.5f * b.height() - 20.0f);
+    touchCircleAnimateWithX(x, y, std::move(text));
 }

@@ -70,6 +70,7 @@ public:
     void switchGames();
     void unloadGrid();
     void completelyEndGame(bool finished);
+    void displayRound();
 
     // Grid and task line.
     void createGridView();
@@ -94,7 +95,6 @@ public:
     void decrementScore(int32_t points);
     void displayScore();
     void parseMultiplier();
-    void displayRound();
 
     // Round clock and dial.
     void countDown();
@@ -118,10 +118,8 @@ public:
     void touchCircleAnimateWithX(float x, float y, std::optional<std::string> text);
     void moveTouchCircle();
 
-    // Game over and leaving.
+    // Game over.
     void drawGameOverView();
-    void mainMenu();
-    void openGameNetwork();
 
     // Pause overlay.
     void showMenu();
@@ -129,7 +127,9 @@ public:
     void unpauseGame();
     void toggleLightbox();
     void drawLightBox();
+    void mainMenu();
     void toggleSound();
+    void openGameNetwork();
     void showHowTo();
     void howToPlayViewControllerDidFinish(HowToPlayViewController* controller) override;
 
