@@ -4,6 +4,7 @@
 #include "FlipsideSharedState.h"
 #include "GameOverStats.h"
 #include "GameSettings.h"
+#include "MenuButton.h"
 #include "kit/Button.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
@@ -156,7 +157,7 @@ void FlipsideViewController::drawGameOverView()
     kit::Size size = buttonImage->size();
     // Without its image a button keeps its usual size, so it can still be pressed.
     if (size.width <= 0 || size.height <= 0)
-        size = { 187, 40 };
+        size = MenuButton::designedSize;
     struct Way {
         const char* title;
         float top;

@@ -16,13 +16,6 @@ using kit::Timer;
 
 namespace {
 
-Event event(Event::Type type)
-{
-    Event e;
-    e.type = type;
-    return e;
-}
-
 // Fails the test and ends the loop if run() is still going at `deadline`
 // virtual seconds: a hang shows up as a failure, not a stuck test.
 std::shared_ptr<Timer> armReaper(double deadline)
@@ -41,7 +34,7 @@ TEST(RunLoopTest, RunDispatchesQueuedEventsFiresTimersAndReturnsOnQuit)
     auto timer = Timer::scheduled(1.0, true, {}, [&] {
         ticks.push_back(harness.now());
         if (ticks.size() == 3)
-            harness.platform().pushEvent(event(Event::Type::Quit));
+            harness.platform().pushEvent(Event::make(Event::Type::Quit));
     });
     int code = kit::RunLoop::main().run();
     EXPECT_EQ(code, 0);
