@@ -22,5 +22,3 @@ ApplicationStorage::ApplicationStorage()
     : m_gameSettings(std::make_unique<GameSettings>())
 {
 }
-
-void ApplicationStorage::resetForTesting() { *m_gameSettings = GameSettings {}; }

@@ -20,9 +20,6 @@ public:
     ApplicationStorage(ApplicationStorage&&) = delete;
     ApplicationStorage& operator=(ApplicationStorage&&) = delete;
 
-    // Tests only: gives the settings their defaults again, at the same address.
-    void resetForTesting();
-
 private:
     ApplicationStorage();
     ~ApplicationStorage() = default;

@@ -1,5 +1,6 @@
 #include "FlipsideViewController.h"
 
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "GraphView.h"
@@ -12,7 +13,7 @@
 void FlipsideViewController::countDown()
 {
     stopTimer(m_clock);
-    m_clock = scheduleTimer(1.0, true, &FlipsideViewController::decrementTime);
+    m_clock = scheduleTimer(GameRules::clockInterval, true, &FlipsideViewController::decrementTime);
 }
 
 void FlipsideViewController::decrementTime()
@@ -43,10 +44,10 @@ void FlipsideViewController::parseTime()
         stopTimer(m_clock);
     }
 
-    if (m_timeStart > s_highestTime)
-        s_highestTime = m_timeStart;
+    if (m_timeStart > sharedState().highestTime)
+        sharedState().highestTime = m_timeStart;
 
-    if (m_timeStart <= 5 && settings()->soundOn())
+    if (m_timeStart <= GameRules::vibrationSeconds && settings()->soundOn())
         kit::SystemSound::vibrate();
 
     if (!m_circleHolder) {
@@ -64,8 +65,8 @@ void FlipsideViewController::parseTime()
     m_circleHolder->addSubview(std::move(background));
 
     m_circle = kit::View::make<GraphView>(layer);
-    m_circle->setFinish(GameRules::sweep(m_timeStart, s_highestTime));
-    m_circle->setColour(s_mathPower ? GraphView::mathPowerColour() : GraphView::defaultColour());
+    m_circle->setFinish(GameRules::sweep(m_timeStart, sharedState().highestTime));
+    m_circle->setColour(sharedState().mathPower ? GraphView::mathPowerColour() : GraphView::defaultColour());
     m_circle->setBackgroundColor(kit::Color::clear());
     m_circleHolder->addSubview(m_circle);
 
@@ -92,15 +93,4 @@ void FlipsideViewController::clearCircle()
     auto layers = m_circleHolder->subviews();
     for (const auto& layer : layers)
         layer->removeFromSuperview();
-}
-
-void FlipsideViewController::expirePowerUps()
-{
-    std::vector<std::shared_ptr<kit::Button>> expired;
-    for (const auto& live : m_onScreenPowerUps) {
-        if (GameRules::powerUpExpired(live.time, m_timeStart))
-            expired.push_back(live.button);
-    }
-    for (const auto& button : expired)
-        turnOffPowerUp(button.get());
 }

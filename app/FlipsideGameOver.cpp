@@ -1,8 +1,10 @@
 #include "FlipsideViewController.h"
 
 #include "BrelvinAppDelegate.h"
+#include "FlipsideSharedState.h"
 #include "GameOverStats.h"
 #include "GameSettings.h"
+#include "MenuButton.h"
 #include "kit/Button.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
@@ -120,10 +122,10 @@ void FlipsideViewController::drawGameOverView()
     game.gridSize = m_gridSize;
     game.noRounds = m_noRounds;
     game.totalScore = m_totalScore;
-    game.correctPairs = s_correctPairs;
-    game.incorrectPairs = s_incorrectPairs;
-    game.fastestPair = s_fastestPair;
-    game.constantCount = s_constantCount;
+    game.correctPairs = sharedState().correctPairs;
+    game.incorrectPairs = sharedState().incorrectPairs;
+    game.fastestPair = sharedState().fastestPair;
+    game.constantCount = sharedState().constantCount;
     GameOverStats::Summary summary
         = GameOverStats::summarise(game, gameSettings->selectedDifficulty(), gameSettings->previousScore());
     if (summary.achievementId && m_mainDelegate)
@@ -155,7 +157,7 @@ void FlipsideViewController::drawGameOverView()
     kit::Size size = buttonImage->size();
     // Without its image a button keeps its usual size, so it can still be pressed.
     if (size.width <= 0 || size.height <= 0)
-        size = { 187, 40 };
+        size = MenuButton::designedSize;
     struct Way {
         const char* title;
         float top;

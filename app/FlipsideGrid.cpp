@@ -1,9 +1,10 @@
 #include "FlipsideViewController.h"
 
+#include "FlipsideCells.h"
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "kit/Button.h"
-#include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 
@@ -14,6 +15,17 @@ namespace {
 // One entry of a round's number list: a number, or (empty) the power-up cell.
 using Entry = std::optional<int32_t>;
 
+using FlipsideCells::CellLook;
+
+}
+
+int32_t FlipsideViewController::cellCount() const { return FlipsideCells::countFor(m_gridSize); }
+
+kit::Button* FlipsideViewController::cellAt(int32_t k) const { return FlipsideCells::cellAt(m_interfaceView.get(), k); }
+
+kit::Button* FlipsideViewController::cellWithTag(int32_t tag) const
+{
+    return FlipsideCells::cellWithTag(m_interfaceView.get(), tag);
 }
 
 void FlipsideViewController::createGridView()
@@ -43,30 +55,24 @@ void FlipsideViewController::sizeGridView()
 
 std::vector<int32_t> FlipsideViewController::returnNumber(int32_t target, int32_t amount)
 {
-    return GameRules::returnNumber(target, amount, s_mathType);
+    return GameRules::returnNumber(target, amount, sharedState().mathType);
 }
 
 std::vector<int32_t> FlipsideViewController::returnPairs(int32_t target, int32_t pairs)
 {
-    std::vector<int32_t> list;
-    for (int32_t p = 0; p < pairs; ++p) {
-        // The group size is read afresh for every group.
-        auto group = returnNumber(target, settings()->noNos());
-        list.insert(list.end(), group.begin(), group.end());
-    }
-    return list;
+    return GameRules::returnPairs(target, pairs, settings()->noNos(), sharedState().mathType);
 }
 
 void FlipsideViewController::drawGrid(int32_t n)
 {
     const auto& functions = settings()->availableFunctions();
-    s_mathType = GameRules::drawMathType(functions.size());
-    if (m_mathTypeLbl && static_cast<size_t>(s_mathType) < functions.size())
-        m_mathTypeLbl->setText(functions[static_cast<size_t>(s_mathType)]);
+    sharedState().mathType = GameRules::drawMathType(functions.size());
+    if (m_mathTypeLbl && static_cast<size_t>(sharedState().mathType) < functions.size())
+        m_mathTypeLbl->setText(functions[static_cast<size_t>(sharedState().mathType)]);
 
     if (n < 0)
         n = 0;
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(n) * n);
+    int32_t cells = FlipsideCells::countFor(n);
     int32_t noNos = settings()->noNos();
     int32_t groups = noNos > 0 ? cells / noNos : 0;
     std::vector<int32_t> numbers = returnPairs(m_total, groups);
@@ -78,9 +84,7 @@ void FlipsideViewController::drawGrid(int32_t n)
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(centre, list.size())), std::nullopt);
     }
 
-    auto numberImage = kit::Image::named(s_mathPower ? "buttonMathPower.png" : "button.png");
-    auto pressedImage = kit::Image::named("buttonPressed.png");
-    auto emptyImage = kit::Image::named("buttonDeactivated.png");
+    CellLook numberLook = sharedState().mathPower ? CellLook::MathPower : CellLook::InPlay;
     kit::Action pick = actionNamed("buttonPressed");
     kit::Action power = actionNamed("powerUpPressed");
     int32_t pitch = boxSize + boxSpacing;
@@ -92,14 +96,13 @@ void FlipsideViewController::drawGrid(int32_t n)
                 static_cast<float>(pitch * row), static_cast<float>(boxSize), static_cast<float>(boxSize)));
             bool inList = static_cast<size_t>(k) < list.size();
             if (inList && list[static_cast<size_t>(k)]) {
-                cell->setBackgroundImage(numberImage);
-                cell->setBackgroundImage(pressedImage, kit::Button::State::Highlighted);
+                FlipsideCells::setLook(*cell, numberLook, CellLook::Picked);
                 cell->setTitle(std::to_string(*list[static_cast<size_t>(k)]));
                 cell->addAction("buttonPressed", pick);
                 cell->setTitleColor(kit::Color::white());
             } else if (inList && !m_powerUps.empty()) {
                 const PowerUpKind& kind = m_powerUps[static_cast<size_t>(choosePowerUp())];
-                cell->setBackgroundImage(kit::Image::named(kind.image + ".png"));
+                FlipsideCells::setPowerUpLook(*cell, kind.image);
                 cell->setTitle(kind.identifier);
                 cell->setTitleColor(kit::Color::clear());
                 cell->addAction("powerUpPressed", power);
@@ -107,12 +110,11 @@ void FlipsideViewController::drawGrid(int32_t n)
             } else {
                 // Only a group size other than 2 leaves cells without an
                 // entry; they stand empty, like a matched cell.
-                cell->setBackgroundImage(emptyImage);
-                cell->setBackgroundImage(emptyImage, kit::Button::State::Highlighted);
+                FlipsideCells::setLook(*cell, CellLook::Matched, CellLook::Matched);
                 cell->setTitle("");
             }
             cell->setTitleFont(kit::Font::systemFont(20));
-            cell->setTag(100 + k);
+            cell->setTag(FlipsideCells::tagOf(k));
             m_gridView->addSubview(std::move(cell));
         }
     }
@@ -138,8 +140,7 @@ void FlipsideViewController::parseTaskLabel()
 void FlipsideViewController::giveAllActions()
 {
     kit::Action pick = actionNamed("buttonPressed");
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
         if (cell && !cell->title().empty())
             cell->addAction("buttonPressed", pick);
@@ -148,8 +149,7 @@ void FlipsideViewController::giveAllActions()
 
 void FlipsideViewController::removeAllActions()
 {
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
         if (cell && !cell->title().empty())
             cell->removeAction("buttonPressed");

@@ -1,45 +1,46 @@
 #include "FlipsideViewController.h"
 
+#include "FlipsideCells.h"
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "Sound.h"
 #include "kit/Button.h"
-#include "kit/Image.h"
 #include "kit/Label.h"
 #include "kit/Timer.h"
 
 namespace {
 
-bool shows(const kit::Button& cell, const char* imageName)
-{
-    return cell.backgroundImage(kit::Button::State::Normal) == kit::Image::named(imageName);
-}
+// A judged pair stays on the task line this long.
+constexpr double clearUpDelay = 1.5;
+
+using FlipsideCells::CellLook;
 
 }
 
 void FlipsideViewController::showPickedLook(kit::Button* cell)
 {
-    cell->setBackgroundImage(kit::Image::named("buttonPressed.png"));
+    FlipsideCells::setLook(*cell, CellLook::Picked);
     cell->setTitleColor(kit::Color::white());
 }
 
 void FlipsideViewController::putBackInPlay(kit::Button* cell)
 {
-    if (s_mathPower) {
+    if (sharedState().mathPower) {
         cell->setTitleColor(mathPowerTitleColour());
-        cell->setBackgroundImage(kit::Image::named("buttonMathPower.png"));
+        FlipsideCells::setLook(*cell, CellLook::MathPower);
     } else {
         cell->setTitleColor(kit::Color::white());
-        cell->setBackgroundImage(kit::Image::named("button.png"));
+        FlipsideCells::setLook(*cell, CellLook::InPlay);
     }
 }
 
 void FlipsideViewController::buttonPressed(kit::Button* sender)
 {
     Sound().play("click");
-    if (!sender || !m_interfaceView)
+    if (!sender)
         return;
-    auto* cell = dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(sender->tag()));
+    kit::Button* cell = cellWithTag(sender->tag());
     if (!cell)
         return;
     setLastClicked(cell);
@@ -56,7 +57,7 @@ void FlipsideViewController::buttonPressed(kit::Button* sender)
         return;
     }
 
-    m_selectedButtons.push_back({ sender->tag(), GameRules::intValue(sender->title()), s_constantCount });
+    m_selectedButtons.push_back({ sender->tag(), GameRules::intValue(sender->title()), sharedState().constantCount });
     parseTaskLabel();
     checkButtons();
 }
@@ -73,8 +74,7 @@ bool FlipsideViewController::checkArrayFor(int32_t tag) const
 void FlipsideViewController::clearSelected()
 {
     for (const auto& entry : m_selectedButtons) {
-        if (auto* cell
-            = m_interfaceView ? dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(entry.tag)) : nullptr)
+        if (kit::Button* cell = cellWithTag(entry.tag))
             putBackInPlay(cell);
     }
     m_selectedButtons.clear();
@@ -90,18 +90,15 @@ void FlipsideViewController::checkButtons()
             values.push_back(entry.value);
             times.push_back(entry.pressedTime);
         }
-        bool correct = GameRules::pairResult(values, s_mathType) == m_total;
+        bool correct = GameRules::pairResult(values, sharedState().mathType) == m_total;
 
         for (const auto& entry : m_selectedButtons) {
-            auto* cell
-                = m_interfaceView ? dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(entry.tag)) : nullptr;
+            kit::Button* cell = cellWithTag(entry.tag);
             if (!cell)
                 continue;
             if (correct) {
-                auto matched = kit::Image::named("buttonDeactivated.png");
                 cell->setTitle("");
-                cell->setBackgroundImage(matched);
-                cell->setBackgroundImage(matched, kit::Button::State::Highlighted);
+                FlipsideCells::setLook(*cell, CellLook::Matched, CellLook::Matched);
                 cell->removeAction("buttonPressed");
             } else {
                 putBackInPlay(cell);
@@ -111,28 +108,28 @@ void FlipsideViewController::checkButtons()
         m_selectedButtons.clear();
 
         if (correct) {
-            if (s_fastestPair > d || s_fastestPair == 0)
-                s_fastestPair = d;
+            if (sharedState().fastestPair > d || sharedState().fastestPair == 0)
+                sharedState().fastestPair = d;
             m_pairsFound = GameRules::saturatingAdd(m_pairsFound, 1);
-            m_multiplier = GameRules::raisedMultiplier(m_multiplier, s_mathPower);
+            m_multiplier = GameRules::raisedMultiplier(m_multiplier, sharedState().mathPower);
             parseMultiplier();
-            int32_t points = scoreCalc(100);
-            feedback = "+" + std::to_string(points);
+            int32_t points = scoreCalc(GameRules::correctPairBase);
+            feedback = GameRules::correctPairText(points);
             incrementScore(points);
             adjustTime(settings()->perIncrement());
             Sound().play("correct");
-            s_correctPairs = GameRules::saturatingAdd(s_correctPairs, 1);
+            sharedState().correctPairs = GameRules::saturatingAdd(sharedState().correctPairs, 1);
         } else {
-            feedback = "-30";
-            decrementScore(30);
-            adjustTime(-1);
+            feedback = GameRules::wrongPairText();
+            decrementScore(GameRules::wrongPairPoints);
+            adjustTime(-GameRules::wrongPairSeconds);
             Sound().play("incorrect");
-            s_incorrectPairs = GameRules::saturatingAdd(s_incorrectPairs, 1);
+            sharedState().incorrectPairs = GameRules::saturatingAdd(sharedState().incorrectPairs, 1);
         }
 
         // Each clear-up fires once; one still waiting from an earlier pair
         // is replaced here without being stopped.
-        m_clearUpTimer = scheduleTimer(1.5, false, &FlipsideViewController::parseTaskLabel);
+        m_clearUpTimer = scheduleTimer(clearUpDelay, false, &FlipsideViewController::parseTaskLabel);
 
         if (m_pairsFound == GameRules::pairsPerRound(m_gridSize, settings()->noNos()))
             endGame();
@@ -142,19 +139,17 @@ void FlipsideViewController::checkButtons()
 
 void FlipsideViewController::disableAllButtons()
 {
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    auto dead = kit::Image::named("dead.png");
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
         if (!cell)
             continue;
         cell->removeAction("buttonPressed");
-        if (shows(*cell, "button.png") || shows(*cell, "buttonPressed.png") || shows(*cell, "buttonMathPower.png")
-            || shows(*cell, "hint.png")) {
-            decrementScore(30);
-            s_incorrectPairs = GameRules::saturatingAdd(s_incorrectPairs, 1);
-            cell->setBackgroundImage(dead);
-            cell->setBackgroundImage(dead, kit::Button::State::Highlighted);
+        auto look = FlipsideCells::lookOf(*cell);
+        if (look == CellLook::InPlay || look == CellLook::Picked || look == CellLook::MathPower
+            || look == CellLook::Hinted) {
+            decrementScore(GameRules::leftOverPoints);
+            sharedState().incorrectPairs = GameRules::saturatingAdd(sharedState().incorrectPairs, 1);
+            FlipsideCells::setLook(*cell, CellLook::LeftOver, CellLook::LeftOver);
         }
     }
 }
@@ -173,7 +168,7 @@ void FlipsideViewController::incrementScore(int32_t points)
 void FlipsideViewController::decrementScore(int32_t points)
 {
     m_totalScore = GameRules::decreasedScore(m_totalScore, points);
-    m_multiplier = 1;
+    m_multiplier = GameRules::startingMultiplier;
     parseMultiplier();
     displayScore();
 }
@@ -188,23 +183,4 @@ void FlipsideViewController::parseMultiplier()
 {
     if (m_multiplierLbl)
         m_multiplierLbl->setText("x " + std::to_string(m_multiplier));
-}
-
-void FlipsideViewController::displayRound()
-{
-    if (m_roundLbl)
-        m_roundLbl->setText(GameRules::roundLabelText(m_currentRound, m_noRounds));
-}
-
-void FlipsideViewController::touchFeedbackOn(kit::Button* cell, std::optional<std::string> text)
-{
-    if (!cell || !m_gridView)
-        return;
-    // Where the grid is drawn: the last pair of a round has just started the
-    // slide-out, whose end position the grid's frame already holds.
-    kit::Rect grid = m_gridView->presentationFrame();
-    kit::Rect b = cell->frame();
-    float x = (grid.x() + b.x()) + (0.5f * b.width() - 20.0f);
-    float y = (grid.y() + b.y()) + (0.5f * b.height() - 20.0f);
-    touchCircleAnimateWithX(x, y, std::move(text));
 }

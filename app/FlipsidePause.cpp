@@ -3,6 +3,7 @@
 #include "BrelvinAppDelegate.h"
 #include "GameSettings.h"
 #include "HowToPlayViewController.h"
+#include "MenuButton.h"
 #include "Sound.h"
 #include "kit/Animation.h"
 #include "kit/Button.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr double fadeDuration = 0.5;
 constexpr int soundButtonTag = 1;
-// The size the button art is drawn at, used only when the image is missing so
-// that the overlay stays usable.
-constexpr kit::Size designedButtonSize { 187, 40 };
 
 const char* soundTitle(bool soundOn) { return soundOn ? "Turn sound off" : "Turn sound on"; }
 
@@ -118,7 +116,7 @@ void FlipsideViewController::drawLightBox()
     kit::Size size = buttonImage->size();
     if (buttonImage->isEmpty() || size.width <= 0 || size.height <= 0) {
         kit::Log::write("mainmenu_buttons.png is missing; the pause menu's buttons are drawn without it");
-        size = designedButtonSize;
+        size = MenuButton::designedSize;
     }
     auto logoImage = kit::Image::named("ingame_logo.png");
     kit::Size logoSize = logoImage->size();
@@ -147,7 +145,7 @@ void FlipsideViewController::drawLightBox()
     for (const Entry& entry : entries) {
         bool isReturn = entry.action == std::string_view("unpauseGame");
         // "Return to game" keeps the designed size but is centred like the others.
-        kit::Size own = isReturn ? designedButtonSize : size;
+        kit::Size own = isReturn ? MenuButton::designedSize : size;
         auto button = kit::View::make<kit::Button>(kit::Rect(cx - size.width / 2, entry.y, own.width, own.height));
         button->setTitleFont(kit::Font::boldSystemFont(13));
         button->setTitle(entry.sound ? soundTitle(soundOn) : entry.title);
@@ -184,14 +182,7 @@ void FlipsideViewController::openGameNetwork()
         m_mainDelegate->openGameNetwork();
 }
 
-void FlipsideViewController::showHowTo()
-{
-    auto howTo = std::make_shared<HowToPlayViewController>("HowToPlayView");
-    howTo->setDelegate(this);
-    howTo->setModalTransitionStyle(kit::ModalTransitionStyle::FlipHorizontal);
-    // The presentation holds the screen from here until it is dismissed.
-    presentModalViewController(std::move(howTo), true);
-}
+void FlipsideViewController::showHowTo() { HowToPlayViewController::presentOver(*this, this); }
 
 void FlipsideViewController::howToPlayViewControllerDidFinish(HowToPlayViewController*)
 {

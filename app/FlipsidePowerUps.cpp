@@ -1,18 +1,17 @@
 #include "FlipsideViewController.h"
 
+#include "AchievementIds.h"
 #include "BrelvinAppDelegate.h"
+#include "FlipsideCells.h"
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "Sound.h"
 #include "kit/Button.h"
-#include "kit/Image.h"
 #include "kit/Timer.h"
 
 namespace {
 
-bool shows(const kit::Button& cell, const char* imageName)
-{
-    return cell.backgroundImage(kit::Button::State::Normal) == kit::Image::named(imageName);
-}
+using FlipsideCells::CellLook;
 
 struct Candidate {
     kit::Button* cell;
@@ -44,10 +43,9 @@ int32_t FlipsideViewController::choosePowerUp()
 kit::Button* FlipsideViewController::selectInactiveButton()
 {
     std::vector<kit::Button*> inactive;
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
-        if (cell && shows(*cell, "buttonDeactivated.png"))
+        if (cell && FlipsideCells::lookOf(*cell) == CellLook::Matched)
             inactive.push_back(cell);
     }
     if (inactive.empty())
@@ -70,9 +68,8 @@ void FlipsideViewController::placePowerUp()
     if (!cell || m_powerUps.empty())
         return;
     const PowerUpKind& kind = m_powerUps[static_cast<size_t>(choosePowerUp())];
-    std::string base = GameRules::showsQuestionMark(r) ? "powerUpQuestionMark" : kind.image;
-    cell->setBackgroundImage(kit::Image::named(base + ".png"));
-    cell->setBackgroundImage(kit::Image::named("buttonDeactivated.png"), kit::Button::State::Highlighted);
+    FlipsideCells::setPowerUpLook(
+        *cell, GameRules::showsQuestionMark(r) ? questionMarkImage : kind.image, CellLook::Matched);
     cell->setTitle(kind.identifier);
     cell->setTitleColor(kit::Color::clear());
     cell->addAction("powerUpPressed", actionNamed("powerUpPressed"));
@@ -83,9 +80,7 @@ void FlipsideViewController::turnOffPowerUp(kit::Button* button)
 {
     if (!button)
         return;
-    auto emptied = kit::Image::named("buttonDeactivated.png");
-    button->setBackgroundImage(emptied);
-    button->setBackgroundImage(emptied, kit::Button::State::Highlighted);
+    FlipsideCells::setLook(*button, CellLook::Matched, CellLook::Matched);
     button->removeAction("powerUpPressed");
     button->setTitle("");
     for (auto it = m_onScreenPowerUps.begin(); it != m_onScreenPowerUps.end(); ++it) {
@@ -111,46 +106,44 @@ void FlipsideViewController::powerUpPressed(kit::Button* sender)
     };
     if (identifier == "MP") {
         Sound().play("powerUp");
-        award("450854");
+        award(AchievementIds::powerSurge);
         startMathPower();
     } else if (identifier == "TI") {
         Sound().play("powerUp");
-        adjustTime(5);
-        award("450812");
+        adjustTime(GameRules::timeIncreaseSeconds);
+        award(AchievementIds::borrowedTime);
     } else if (identifier == "H") {
         Sound().play("powerUp");
-        award("580862");
+        award(AchievementIds::brightIdea);
         hintSearch();
     } else if (identifier == "MR") {
         Sound().play("powerDown");
-        award("450864");
-        m_multiplier = 1;
+        award(AchievementIds::bumpyRide);
+        m_multiplier = GameRules::startingMultiplier;
         parseMultiplier();
     } else if (identifier == "TD") {
         Sound().play("powerDown");
-        award("450864");
-        adjustTime(-3);
+        award(AchievementIds::bumpyRide);
+        adjustTime(-GameRules::timeDecreaseSeconds);
     }
     turnOffPowerUp(cell.get());
 }
 
 void FlipsideViewController::startMathPower()
 {
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    auto mathPowerImage = kit::Image::named("buttonMathPower.png");
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
-        if (cell && shows(*cell, "button.png")) {
-            cell->setBackgroundImage(mathPowerImage);
+        if (cell && FlipsideCells::lookOf(*cell) == CellLook::InPlay) {
+            FlipsideCells::setLook(*cell, CellLook::MathPower);
             cell->setTitleColor(mathPowerTitleColour());
         }
     }
-    s_mathPower = true;
-    m_mathTimeLeft = GameRules::saturatingAdd(m_mathTimeLeft, 10);
+    sharedState().mathPower = true;
+    m_mathTimeLeft = GameRules::saturatingAdd(m_mathTimeLeft, GameRules::mathPowerSeconds);
     m_multiplier = GameRules::doubledMultiplier(m_multiplier);
     parseMultiplier();
     stopTimer(m_mathPowerTimer);
-    m_mathPowerTimer = scheduleTimer(1.0, true, &FlipsideViewController::switchOffMathPower);
+    m_mathPowerTimer = scheduleTimer(GameRules::clockInterval, true, &FlipsideViewController::switchOffMathPower);
 }
 
 void FlipsideViewController::switchOffMathPower()
@@ -158,17 +151,15 @@ void FlipsideViewController::switchOffMathPower()
     m_mathTimeLeft = GameRules::saturatingAdd(m_mathTimeLeft, -1);
     if (m_mathTimeLeft > 0)
         return;
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    auto inPlay = kit::Image::named("button.png");
-    for (int32_t k = 0; k < cells; ++k) {
+    for (int32_t k = 0; k < cellCount(); ++k) {
         kit::Button* cell = cellAt(k);
-        if (cell && shows(*cell, "buttonMathPower.png")) {
+        if (cell && FlipsideCells::lookOf(*cell) == CellLook::MathPower) {
             cell->setTitleColor(kit::Color::white());
-            cell->setBackgroundImage(inPlay);
+            FlipsideCells::setLook(*cell, CellLook::InPlay);
         }
     }
     stopTimer(m_mathPowerTimer);
-    s_mathPower = false;
+    sharedState().mathPower = false;
     m_mathTimeLeft = 0;
     m_multiplier = GameRules::halvedMultiplier(m_multiplier);
     parseMultiplier();
@@ -176,18 +167,16 @@ void FlipsideViewController::switchOffMathPower()
 
 void FlipsideViewController::hintSearch()
 {
-    int32_t cells = GameRules::saturate(static_cast<int64_t>(m_gridSize) * m_gridSize);
-    auto hint = kit::Image::named("hint.png");
-    bool subtraction = s_mathType == GameRules::subtraction;
+    int32_t cells = cellCount();
+    bool subtraction = sharedState().mathType == GameRules::subtraction;
     // Every pass ends the search or marks one more cell, so there are at
     // most as many passes as cells.
     for (int32_t pass = 0; pass <= cells; ++pass) {
         std::vector<Candidate> candidates;
         for (int32_t k = 0; k < cells; ++k) {
             kit::Button* cell = cellAt(k);
-            if (cell
-                && (shows(*cell, "button.png") || shows(*cell, "buttonPressed.png")
-                    || shows(*cell, "buttonMathPower.png")))
+            auto look = cell ? FlipsideCells::lookOf(*cell) : std::nullopt;
+            if (look == CellLook::InPlay || look == CellLook::Picked || look == CellLook::MathPower)
                 candidates.push_back({ cell, GameRules::intValue(cell->title()) });
         }
         if (candidates.size() < 2)
@@ -204,18 +193,29 @@ void FlipsideViewController::hintSearch()
         while (!qualifies(candidates[index]));
 
         Candidate first = candidates[index];
-        first.cell->setBackgroundImage(hint);
+        FlipsideCells::setLook(*first.cell, CellLook::Hinted);
         candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(index));
         shuffle(candidates);
         for (const auto& c : candidates) {
             int64_t result = subtraction ? static_cast<int64_t>(first.value) - c.value
                                          : static_cast<int64_t>(first.value) + c.value;
-            bool partner = (subtraction || s_mathType == GameRules::addition) && result == m_total;
+            bool partner = (subtraction || sharedState().mathType == GameRules::addition) && result == m_total;
             if (partner) {
-                c.cell->setBackgroundImage(hint);
+                FlipsideCells::setLook(*c.cell, CellLook::Hinted);
                 c.cell->setTitleColor(kit::Color::white());
                 return;
             }
         }
     }
+}
+
+void FlipsideViewController::expirePowerUps()
+{
+    std::vector<std::shared_ptr<kit::Button>> expired;
+    for (const auto& live : m_onScreenPowerUps) {
+        if (GameRules::powerUpExpired(live.time, m_timeStart))
+            expired.push_back(live.button);
+    }
+    for (const auto& button : expired)
+        turnOffPowerUp(button.get());
 }

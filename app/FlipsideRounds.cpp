@@ -1,9 +1,12 @@
 #include "FlipsideViewController.h"
 
+#include "AchievementIds.h"
 #include "BrelvinAppDelegate.h"
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "kit/Animation.h"
+#include "kit/Label.h"
 #include "kit/Timer.h"
 #include "kit/View.h"
 
@@ -18,7 +21,7 @@ void FlipsideViewController::newGame()
     m_timeStart = m_maxTime;
     m_currentRound = GameRules::saturatingAdd(m_currentRound, 1);
     m_onScreenPowerUps.clear();
-    s_highestTime = settings()->totalTime();
+    sharedState().highestTime = settings()->totalTime();
 
     if (m_currentRound > m_noRounds) {
         // Played through: the last grid stays where its slide-out left it.
@@ -76,12 +79,12 @@ void FlipsideViewController::roundDidSlideOut()
         return;
     }
     newGame();
-    if (s_incorrectPairs == 0 && m_mainDelegate)
-        m_mainDelegate->getAchievement("450744");
+    if (sharedState().incorrectPairs == 0 && m_mainDelegate)
+        m_mainDelegate->getAchievement(AchievementIds::spotlessRound);
 
     if (m_currentRound > m_noRounds) {
-        if (s_incorrectPairs == 0 && m_mainDelegate)
-            m_mainDelegate->getAchievement("450844");
+        if (sharedState().incorrectPairs == 0 && m_mainDelegate)
+            m_mainDelegate->getAchievement(AchievementIds::spotlessGame);
         // A play screen builds its panel at most once.
         if (!m_gameOverView)
             drawGameOverView();
@@ -139,7 +142,7 @@ void FlipsideViewController::unloadGrid()
 
 void FlipsideViewController::completelyEndGame(bool finished)
 {
-    s_mathPower = false;
+    sharedState().mathPower = false;
     stopTimer(m_mathPowerTimer);
     stopTimer(m_clock);
     stopTimer(m_constantTimer);
@@ -173,4 +176,10 @@ void FlipsideViewController::completelyEndGame(bool finished)
             part->removeFromSuperview();
         m_gameOverView->removeFromSuperview();
     }
+}
+
+void FlipsideViewController::displayRound()
+{
+    if (m_roundLbl)
+        m_roundLbl->setText(GameRules::roundLabelText(m_currentRound, m_noRounds));
 }

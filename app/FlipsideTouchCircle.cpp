@@ -1,10 +1,19 @@
 #include "FlipsideViewController.h"
 
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
+#include "kit/Button.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/Timer.h"
+
+namespace {
+
+// The circle moves about 60 times a second.
+constexpr double frameInterval = 0.0166;
+
+}
 
 void FlipsideViewController::drawTouchCircle()
 {
@@ -33,7 +42,7 @@ void FlipsideViewController::touchCircleAnimateWithX(float x, float y, std::opti
     if (!m_touchCircle)
         return;
     // Points won rise; a penalty, an empty text and no text sink.
-    s_isNegative = GameRules::intValue(text.value_or("")) <= 0;
+    sharedState().isNegative = GameRules::intValue(text.value_or("")) <= 0;
     m_touchCircle->setHidden(true);
     stopTimer(m_touchCircleTimer);
     m_touchCircle->setFrame(kit::Rect(x, y, 40, 40));
@@ -43,7 +52,7 @@ void FlipsideViewController::touchCircleAnimateWithX(float x, float y, std::opti
     m_touchCircle->setAlpha(1.0f);
     m_touchCircleImage->setAlpha(0.8f);
     m_touchCircleLabel->setAlpha(0.8f);
-    m_touchCircleTimer = scheduleTimer(0.0166, true, &FlipsideViewController::moveTouchCircle);
+    m_touchCircleTimer = scheduleTimer(frameInterval, true, &FlipsideViewController::moveTouchCircle);
 }
 
 // Sixty times a second while it runs: two frames and two alphas, nothing allocated.
@@ -57,7 +66,7 @@ void FlipsideViewController::moveTouchCircle()
     m_touchCircleImage->setFrame(
         kit::Rect(ring.x() - 1.5f, ring.y() - 1.5f, ring.width() + 3.0f, ring.height() + 3.0f));
     kit::Rect text = m_touchCircleLabel->frame();
-    float dy = s_isNegative ? 2.0f : -2.0f;
+    float dy = sharedState().isNegative ? 2.0f : -2.0f;
     m_touchCircleLabel->setFrame(kit::Rect(text.x(), text.y() + dy, text.width(), text.height()));
 
     m_touchCircleImage->setAlpha(static_cast<float>(static_cast<double>(m_touchCircleImage->alpha()) - 0.1));
@@ -68,4 +77,17 @@ void FlipsideViewController::moveTouchCircle()
         m_touchCircleLabel->setAlpha(0);
         stopTimer(m_touchCircleTimer);
     }
+}
+
+void FlipsideViewController::touchFeedbackOn(kit::Button* cell, std::optional<std::string> text)
+{
+    if (!cell || !m_gridView)
+        return;
+    // Where the grid is drawn: the last pair of a round has just started the
+    // slide-out, whose end position the grid's frame already holds.
+    kit::Rect grid = m_gridView->presentationFrame();
+    kit::Rect b = cell->frame();
+    float x = (grid.x() + b.x()) + (0.5f * b.width() - 20.0f);
+    float y = (grid.y() + b.y()) + (0.5f * b.height() - 20.0f);
+    touchCircleAnimateWithX(x, y, std::move(text));
 }

@@ -2,6 +2,7 @@
 
 #include "ApplicationStorage.h"
 #include "BrelvinAppDelegate.h"
+#include "FlipsideSharedState.h"
 #include "GameRules.h"
 #include "GraphView.h"
 #include "kit/ActionTable.h"
@@ -11,17 +12,6 @@
 #include "kit/OutletTable.h"
 #include "kit/Timer.h"
 #include "kit/View.h"
-
-// Shared by every play screen of the process; only one is shown at a time.
-bool FlipsideViewController::s_mathPower = false;
-int32_t FlipsideViewController::s_correctPairs = 0;
-int32_t FlipsideViewController::s_incorrectPairs = 0;
-int32_t FlipsideViewController::s_mathType = 0;
-float FlipsideViewController::s_fastestPair = 0;
-float FlipsideViewController::s_constantCount = 0;
-bool FlipsideViewController::s_isNegative = false;
-int32_t FlipsideViewController::s_highestTime = 0;
-std::weak_ptr<kit::Button> FlipsideViewController::s_lastClicked;
 
 namespace {
 
@@ -85,13 +75,21 @@ FlipsideViewController::~FlipsideViewController()
     m_touchCircleLabel.reset();
 }
 
+FlipsideSharedState& FlipsideViewController::sharedState()
+{
+    static FlipsideSharedState state;
+    return state;
+}
+
+kit::Button* FlipsideViewController::lastClicked() { return sharedState().lastClicked.lock().get(); }
+
 void FlipsideViewController::setLastClicked(kit::Button* button)
 {
     if (!button) {
-        s_lastClicked.reset();
+        sharedState().lastClicked.reset();
         return;
     }
-    s_lastClicked = std::static_pointer_cast<kit::Button>(button->sharedFromThis());
+    sharedState().lastClicked = std::static_pointer_cast<kit::Button>(button->sharedFromThis());
 }
 
 bool FlipsideViewController::setOutlet(std::string_view name, const std::shared_ptr<kit::Object>& value)
@@ -145,13 +143,6 @@ GameSettings* FlipsideViewController::settings() const
     return storage->gameSettings();
 }
 
-kit::Button* FlipsideViewController::cellAt(int32_t k) const
-{
-    if (!m_interfaceView)
-        return nullptr;
-    return dynamic_cast<kit::Button*>(m_interfaceView->viewWithTag(100 + k));
-}
-
 void FlipsideViewController::viewDidLoad()
 {
     kit::ViewController::viewDidLoad();
@@ -160,19 +151,19 @@ void FlipsideViewController::viewDidLoad()
     m_selectedButtons = {};
     m_powerUps = {};
     m_onScreenPowerUps = {};
-    m_multiplier = 1;
+    m_multiplier = GameRules::startingMultiplier;
     m_currentRound = 0;
     m_gridSize = settings()->gridSize();
     m_maxTime = settings()->totalTime();
     m_noRounds = settings()->noRounds();
     m_timeStart = m_maxTime;
     m_mathTimeLeft = 0;
-    s_highestTime = settings()->totalTime();
-    s_correctPairs = 0;
-    s_incorrectPairs = 0;
-    s_fastestPair = 0;
-    s_constantCount = 0;
-    m_constantTimer = scheduleTimer(0.0166, true, &FlipsideViewController::detectionTimer);
+    sharedState().highestTime = settings()->totalTime();
+    sharedState().correctPairs = 0;
+    sharedState().incorrectPairs = 0;
+    sharedState().fastestPair = 0;
+    sharedState().constantCount = 0;
+    m_constantTimer = scheduleTimer(GameRules::stopwatchInterval, true, &FlipsideViewController::detectionTimer);
     m_onScreenPowerUps.clear();
     populatePowerUps();
     parseTime();
@@ -188,7 +179,10 @@ void FlipsideViewController::viewDidUnload() { }
 void FlipsideViewController::didReceiveMemoryWarning() { kit::ViewController::didReceiveMemoryWarning(); }
 
 // Sixty times a second for the whole game: one addition, nothing allocated.
-void FlipsideViewController::detectionTimer() { s_constantCount = GameRules::stopwatchTick(s_constantCount); }
+void FlipsideViewController::detectionTimer()
+{
+    sharedState().constantCount = GameRules::stopwatchTick(sharedState().constantCount);
+}
 
 void FlipsideViewController::done(kit::Object*)
 {

@@ -22,6 +22,7 @@ class Timer;
 class View;
 }
 class ApplicationStorage;
+struct FlipsideSharedState;
 class BrelvinAppDelegate;
 class GameSettings;
 class GraphView;
@@ -69,6 +70,7 @@ public:
     void switchGames();
     void unloadGrid();
     void completelyEndGame(bool finished);
+    void displayRound();
 
     // Grid and task line.
     void createGridView();
@@ -93,7 +95,6 @@ public:
     void decrementScore(int32_t points);
     void displayScore();
     void parseMultiplier();
-    void displayRound();
 
     // Round clock and dial.
     void countDown();
@@ -117,10 +118,8 @@ public:
     void touchCircleAnimateWithX(float x, float y, std::optional<std::string> text);
     void moveTouchCircle();
 
-    // Game over and leaving.
+    // Game over.
     void drawGameOverView();
-    void mainMenu();
-    void openGameNetwork();
 
     // Pause overlay.
     void showMenu();
@@ -128,7 +127,9 @@ public:
     void unpauseGame();
     void toggleLightbox();
     void drawLightBox();
+    void mainMenu();
     void toggleSound();
+    void openGameNetwork();
     void showHowTo();
     void howToPlayViewControllerDidFinish(HowToPlayViewController* controller) override;
 
@@ -213,33 +214,18 @@ public:
     void setNoRounds(int32_t rounds) { m_noRounds = rounds; }
     int32_t totalScore() const { return m_totalScore; }
     void setTotalScore(int32_t score) { m_totalScore = score; }
-    bool isLightboxHidden() const { return m_lightboxHidden; }
-    // True from a round's first end request until the next round starts.
-    bool isRoundOver() const { return m_roundOver; }
-
-    // The state that every play screen of the process shares.
-    static bool mathPower() { return s_mathPower; }
-    static void setMathPower(bool on) { s_mathPower = on; }
-    static int32_t correctPairs() { return s_correctPairs; }
-    static void setCorrectPairs(int32_t pairs) { s_correctPairs = pairs; }
-    static int32_t incorrectPairs() { return s_incorrectPairs; }
-    static void setIncorrectPairs(int32_t pairs) { s_incorrectPairs = pairs; }
-    static int32_t mathType() { return s_mathType; }
-    static void setMathType(int32_t type) { s_mathType = type; }
-    static float fastestPair() { return s_fastestPair; }
-    static void setFastestPair(float time) { s_fastestPair = time; }
-    static float constantCount() { return s_constantCount; }
-    static void setConstantCount(float count) { s_constantCount = count; }
-    static bool isNegative() { return s_isNegative; }
-    static void setIsNegative(bool negative) { s_isNegative = negative; }
-    static int32_t highestTime() { return s_highestTime; }
-    static void setHighestTime(int32_t seconds) { s_highestTime = seconds; }
-    static kit::Button* lastClicked() { return s_lastClicked.lock().get(); }
-    static void setLastClicked(kit::Button* button);
 
 private:
+    friend class FlipsideTestApi;
+
+    static FlipsideSharedState& sharedState();
+    static kit::Button* lastClicked();
+    static void setLastClicked(kit::Button* button);
     GameSettings* settings() const;
+    // The grid's cells, as FlipsideCells finds them in the playing interface.
+    int32_t cellCount() const;
     kit::Button* cellAt(int32_t k) const;
+    kit::Button* cellWithTag(int32_t tag) const;
     std::shared_ptr<kit::Timer> scheduleTimer(double interval, bool repeats, void (FlipsideViewController::*tick)());
     static void stopTimer(const std::shared_ptr<kit::Timer>& timer);
     void showPickedLook(kit::Button* cell);
@@ -308,16 +294,6 @@ private:
     // faded out: the playing interface takes no touches while the overlay
     // shows at any alpha.
     std::shared_ptr<kit::View> m_touchShield;
-
-    static bool s_mathPower;
-    static int32_t s_correctPairs;
-    static int32_t s_incorrectPairs;
-    static int32_t s_mathType;
-    static float s_fastestPair;
-    static float s_constantCount;
-    static bool s_isNegative;
-    static int32_t s_highestTime;
-    static std::weak_ptr<kit::Button> s_lastClicked;
 };
 
 template<typename T> std::vector<T>& FlipsideViewController::shuffle(std::vector<T>& list)

@@ -1,5 +1,6 @@
 #include "GameOverStats.h"
 
+#include "AchievementIds.h"
 #include "GameRules.h"
 
 #include <array>
@@ -15,10 +16,10 @@ struct DifficultyEntry {
 };
 
 constexpr std::array<DifficultyEntry, 4> difficultyTable { {
-    { "easy", 0.4f, "580822" },
-    { "intermediate", 0.3f, "580832" },
-    { "hard", 0.2f, "580842" },
-    { "expert", 0.15f, "580852" },
+    { "easy", 0.4f, AchievementIds::easyMajority },
+    { "intermediate", 0.3f, AchievementIds::intermediateMajority },
+    { "hard", 0.2f, AchievementIds::hardMajority },
+    { "expert", 0.15f, AchievementIds::expertMajority },
 } };
 
 float valueOf(const GameStatistics& record, const char* key)

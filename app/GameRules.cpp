@@ -108,16 +108,20 @@ int32_t scoreCalc(int32_t base, int32_t timeStart, int32_t difficultyExtra, int3
     return static_cast<int32_t>(s / 8);
 }
 
+std::string correctPairText(int32_t points) { return "+" + std::to_string(points); }
+
+std::string wrongPairText() { return "-" + std::to_string(wrongPairPoints); }
+
 int32_t raisedMultiplier(int32_t multiplier, bool mathPower)
 {
-    if (multiplier > 24)
+    if (multiplier >= multiplierLimit)
         return multiplier;
     return multiplier + 1 + (mathPower ? 1 : 0);
 }
 
 int32_t doubledMultiplier(int32_t multiplier)
 {
-    return multiplier <= 25 ? saturate(static_cast<int64_t>(multiplier) * 2) : multiplier;
+    return multiplier <= multiplierLimit ? saturate(static_cast<int64_t>(multiplier) * 2) : multiplier;
 }
 
 int32_t halvedMultiplier(int32_t multiplier) { return multiplier > 1 ? multiplier / 2 : multiplier; }
@@ -154,14 +158,14 @@ int32_t pairsPerRound(int32_t gridSize, int32_t noNos)
     return saturate(static_cast<int64_t>(gridSize) * gridSize / noNos);
 }
 
-std::string roundCountText(int32_t noRounds) { return noRounds > 1000 ? "--" : std::to_string(noRounds); }
+std::string roundCountText(int32_t noRounds) { return noRounds > longestCountedGame ? "--" : std::to_string(noRounds); }
 
 std::string roundLabelText(int32_t currentRound, int32_t noRounds)
 {
     return "Round " + std::to_string(currentRound) + "/" + roundCountText(noRounds);
 }
 
-float stopwatchTick(float count) { return static_cast<float>(static_cast<double>(count) + 0.01); }
+float stopwatchTick(float count) { return static_cast<float>(static_cast<double>(count) + stopwatchStep); }
 
 float pairTime(const std::vector<float>& pressedTimes)
 {
@@ -186,7 +190,7 @@ bool showsQuestionMark(uint32_t random) { return (random & 3u) == 1u; }
 
 bool powerUpExpired(int32_t recordedTime, int32_t timeStart)
 {
-    return static_cast<int64_t>(recordedTime) - timeStart > 4;
+    return static_cast<int64_t>(recordedTime) - timeStart > powerUpLifetime;
 }
 
 }

@@ -16,6 +16,42 @@ namespace GameRules {
 constexpr int32_t addition = 0;
 constexpr int32_t subtraction = 1;
 
+// A correct pair scores scoreCalc of this base and gives back the
+// difficulty's seconds (GameSettings::perIncrement).
+constexpr int32_t correctPairBase = 100;
+// A wrong pair costs these points, the multiplier and these seconds.
+constexpr int32_t wrongPairPoints = 30;
+constexpr int32_t wrongPairSeconds = 1;
+// Each number still in play when a round ends costs these points (and the
+// multiplier) and counts as one wrong pair.
+constexpr int32_t leftOverPoints = 30;
+
+// The multiplier of a new game, and what a wrong pair, a number left over or
+// a Multiplier reset brings it back to.
+constexpr int32_t startingMultiplier = 1;
+// A correct pair raises the multiplier while it is below this; Math Power
+// doubles it while it is this or less.
+constexpr int32_t multiplierLimit = 25;
+
+// What the power-ups do: seconds added or taken, and how long Math Power
+// lasts (a second one adds as much again).
+constexpr int32_t timeIncreaseSeconds = 5;
+constexpr int32_t timeDecreaseSeconds = 3;
+constexpr int32_t mathPowerSeconds = 10;
+// A live power-up goes once more than this many ticks of the round clock
+// have passed since it appeared.
+constexpr int32_t powerUpLifetime = 4;
+
+// The round clock and the Math Power countdown tick once a second; the
+// stopwatch ticks about 60 times a second, adding a hundredth of a unit.
+constexpr double clockInterval = 1.0;
+constexpr double stopwatchInterval = 0.0166;
+constexpr double stopwatchStep = 0.01;
+// With this many seconds left or fewer every tick vibrates (when sound is on).
+constexpr int32_t vibrationSeconds = 5;
+// A game of more rounds than this shows "--" for its count.
+constexpr int32_t longestCountedGame = 1000;
+
 // Adds, subtracts and multiplies in 64 bits and clamps to the 32-bit range,
 // so a very long game's numbers stop at the largest value instead of wrapping.
 int32_t saturate(int64_t value);
@@ -52,6 +88,11 @@ template<typename T> std::vector<T>& shuffle(std::vector<T>& list)
     return list;
 }
 
+// The touch feedback of a judged pair: "+" and its points, or the cost of a
+// wrong one, "-30".
+std::string correctPairText(int32_t points);
+std::string wrongPairText();
+
 // The result of the picks in tap order: their sum for addition; for
 // subtraction the first value, less each later one. A first 0 in a
 // subtraction round is passed over, so 0 and the target count either way.
@@ -62,10 +103,11 @@ int32_t pairResult(const std::vector<int32_t>& values, int32_t mathType);
 int32_t scoreCalc(int32_t base, int32_t timeStart, int32_t difficultyExtra, int32_t multiplier);
 
 // The multiplier after a correct pair: one more (two under Math Power) while
-// it is 24 or less; from 25 on it stays.
+// it is below multiplierLimit; from there on it stays.
 int32_t raisedMultiplier(int32_t multiplier, bool mathPower);
 
-// Math Power doubles a multiplier of 25 or less; its end halves one above 1.
+// Math Power doubles a multiplier of multiplierLimit or less; its end halves
+// one above 1.
 int32_t doubledMultiplier(int32_t multiplier);
 int32_t halvedMultiplier(int32_t multiplier);
 
@@ -79,7 +121,8 @@ int32_t sweep(int32_t timeStart, int32_t highestTime);
 // Pairs in a full round: n * n / noNos, truncating (0 when noNos is not positive).
 int32_t pairsPerRound(int32_t gridSize, int32_t noNos);
 
-// The round counter's second half: the count itself up to 1000, "--" beyond.
+// The round counter's second half: the count itself up to
+// longestCountedGame, "--" beyond.
 std::string roundCountText(int32_t noRounds);
 std::string roundLabelText(int32_t currentRound, int32_t noRounds);
 
@@ -97,7 +140,8 @@ bool spawnDue(int32_t timeStart, bool powerUpLive);
 // One spawned power-up in four shows the question mark.
 bool showsQuestionMark(uint32_t random);
 
-// A live power-up expires once more than four ticks have passed since it appeared.
+// Whether a power-up that appeared with `recordedTime` seconds left has
+// outlived powerUpLifetime with `timeStart` left.
 bool powerUpExpired(int32_t recordedTime, int32_t timeStart);
 
 }

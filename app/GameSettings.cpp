@@ -164,9 +164,9 @@ void GameSettings::loadData()
     }
     auto contents = readDataFile(*bytes);
     m_previousScore = std::move(contents.previousScore);
-    m_previousScoreTime = contents.error.empty() ? modified : timespec {};
-    if (!contents.error.empty())
-        kit::Log::format("Ignored the data file %s: %s", path.c_str(), contents.error.c_str());
+    m_previousScoreTime = contents.error ? timespec {} : modified;
+    if (contents.error)
+        kit::Log::format("Ignored the data file %s: %s", path.c_str(), contents.error->c_str());
     else if (!contents.droppedKeys.empty())
         kit::Log::format("Left out values of the data file's previous score that are not numbers: %s",
             joined(contents.droppedKeys).c_str());
@@ -185,7 +185,7 @@ bool GameSettings::keepNewerRecordOnDisk(const std::string& path)
         return false;
     auto contents = readDataFile(*bytes);
     // A broken file is replaced, however new it looks.
-    if (!contents.error.empty())
+    if (contents.error)
         return false;
     m_previousScore = std::move(contents.previousScore);
     m_previousScoreTime = modified;

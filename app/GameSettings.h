@@ -69,13 +69,14 @@ public:
     void saveData();
 
     // What the bytes of a data file hold. previousScore is absent when the
-    // archive has no "data" or no "previousScore" in it; error says why a
-    // file was ignored (and then previousScore is the empty record).
+    // archive has no "data" or no "previousScore" in it; error, when there is
+    // one, says why a file was ignored (and then previousScore is the empty
+    // record).
     // Entries of the record that are not finite numbers are left out and
     // named in droppedKeys.
     struct DataFileContents {
         std::optional<GameStatistics> previousScore;
-        std::string error;
+        std::optional<std::string> error;
         std::vector<std::string> droppedKeys;
     };
     static DataFileContents readDataFile(std::span<const uint8_t> bytes);

@@ -68,6 +68,15 @@ bool HowToPlayViewController::setOutlet(std::string_view name, const std::shared
     return kit::ViewController::setOutlet(name, value);
 }
 
+void HowToPlayViewController::presentOver(kit::ViewController& presenter, HowToPlayViewControllerDelegate* delegate)
+{
+    auto howTo = std::make_shared<HowToPlayViewController>("HowToPlayView");
+    howTo->setDelegate(delegate);
+    howTo->setModalTransitionStyle(kit::ModalTransitionStyle::FlipHorizontal);
+    // The presentation holds the screen from here until it is dismissed.
+    presenter.presentModalViewController(std::move(howTo), true);
+}
+
 kit::Action HowToPlayViewController::actionNamed(std::string_view name)
 {
     static constexpr kit::NamedAction<HowToPlayViewController> actions[] = {

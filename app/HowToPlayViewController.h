@@ -20,6 +20,10 @@ public:
     }
     ~HowToPlayViewController() override;
 
+    // Presents the instructions over `presenter` with a horizontal flip; the
+    // delegate (the presenter itself) dismisses them.
+    static void presentOver(kit::ViewController& presenter, HowToPlayViewControllerDelegate* delegate);
+
     const std::shared_ptr<kit::ScrollView>& scrollView() const { return m_scrollView; }
     void setScrollView(std::shared_ptr<kit::ScrollView> scrollView) { m_scrollView = std::move(scrollView); }
     // Not owned: the presenter outlives its presentation.

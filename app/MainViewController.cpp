@@ -5,6 +5,7 @@
 #include "DifficultyPresets.h"
 #include "FlipsideViewController.h"
 #include "HowToPlayViewController.h"
+#include "MenuButton.h"
 #include "Sound.h"
 #include "kit/ActionTable.h"
 #include "kit/Animation.h"
@@ -23,9 +24,6 @@ namespace {
 
 constexpr float pageWidth = 320;
 constexpr double slideDuration = 0.5;
-// The size the button art is drawn at, used only when the image is missing so
-// that the menu stays usable.
-constexpr kit::Size designedButtonSize { 187, 40 };
 
 void playClick()
 {
@@ -127,7 +125,7 @@ void MainViewController::drawButtons()
     kit::Size imageSize = image->size();
     if (image->isEmpty()) {
         kit::Log::write("mainmenu_buttons.png is missing; the menu's buttons are drawn without it");
-        imageSize = designedButtonSize;
+        imageSize = MenuButton::designedSize;
     }
     for (const auto& placement : buttonLayout(imageSize)) {
         auto button = kit::View::make<kit::Button>(placement.frame);
@@ -164,11 +162,7 @@ void MainViewController::back() { slideHolder(pageWidth); }
 void MainViewController::showHowTo()
 {
     playClick();
-    auto howTo = std::make_shared<HowToPlayViewController>("HowToPlayView");
-    howTo->setDelegate(this);
-    howTo->setModalTransitionStyle(kit::ModalTransitionStyle::FlipHorizontal);
-    // The presentation holds the screen from here until it is dismissed.
-    presentModalViewController(std::move(howTo), true);
+    HowToPlayViewController::presentOver(*this, this);
 }
 
 void MainViewController::highScores()

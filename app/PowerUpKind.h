@@ -31,6 +31,10 @@ inline std::vector<PowerUpKind> powerUpKinds()
     };
 }
 
+// One spawned power-up in four hides its kind behind this picture; the cell
+// still carries the kind's identifier.
+inline constexpr const char* questionMarkImage = "powerUpQuestionMark";
+
 // A power-up on the grid: its cell, and the seconds left when it appeared,
 // shifted with every later adjustment of the clock so only ticks age it.
 struct OnScreenPowerUp {

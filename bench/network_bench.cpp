@@ -10,6 +10,7 @@
 #include "network/GameNetworkCatalogue.h"
 #include "network/GameNetworkClient.h"
 #include "network/GameNetworkStore.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -164,7 +165,7 @@ void BM_GameOverFrame(benchmark::State& state)
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(other);
     }
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
 }
 BENCHMARK(BM_GameOverFrame)->ArgName("locked")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

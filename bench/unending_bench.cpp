@@ -8,6 +8,7 @@
 #include "app/ApplicationStorage.h"
 #include "app/BrelvinAppDelegate.h"
 #include "app/DifficultyPresets.h"
+#include "app/FlipsideCells.h"
 #include "app/FlipsideViewController.h"
 #include "app/GameRules.h"
 #include "app/GameSettings.h"
@@ -18,6 +19,8 @@
 #include "kit/Log.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ApplicationStorageTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +42,7 @@ public:
     {
         // The log would keep every line; a long game writes one per round.
         kit::Log::setSink([](const std::string&) {});
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        ApplicationStorageTestApi::reset();
         kit::Application::shared().setDelegate(std::make_shared<BrelvinAppDelegate>());
         applyDifficultyPreset(*findDifficultyPreset("unending"), *ApplicationStorage::sharedStorage()->gameSettings());
         m_window = std::make_shared<kit::Window>(kit::Rect(0, 0, 320, 480));
@@ -62,7 +65,7 @@ public:
     {
         m_screen.reset();
         m_window.reset();
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::shutdown();
     }
 
     int32_t round() const { return m_screen->currentRound(); }
@@ -112,17 +115,14 @@ private:
     // rounds would otherwise measure that record.
     void forgetRecords() { m_harness.platform().clearRecords(); }
 
-    kit::Button* cell(int k) const
-    {
-        return dynamic_cast<kit::Button*>(m_screen->interfaceView()->viewWithTag(100 + k));
-    }
+    kit::Button* cell(int k) const { return FlipsideCells::cellAt(m_screen->interfaceView().get(), k); }
 
     static bool inPlay(const kit::Button* b)
     {
-        auto image = b->backgroundImage(kit::Button::State::Normal);
+        using FlipsideCells::CellLook;
+        auto look = FlipsideCells::lookOf(*b);
         return !b->title().empty()
-            && (image == kit::Image::named("button.png") || image == kit::Image::named("buttonMathPower.png")
-                || image == kit::Image::named("hint.png"));
+            && (look == CellLook::InPlay || look == CellLook::MathPower || look == CellLook::Hinted);
     }
 
     std::optional<std::pair<kit::Button*, kit::Button*>> pair(bool correct) const

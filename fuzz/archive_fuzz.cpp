@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     auto contents = GameSettings::readDataFile(bytes);
-    if (!contents.error.empty() && (contents.previousScore != GameStatistics {} || !contents.droppedKeys.empty()))
+    if (contents.error && (contents.previousScore != GameStatistics {} || !contents.droppedKeys.empty()))
         std::abort();
-    if (!decoded && contents.error.empty())
+    if (!decoded && !contents.error)
         std::abort();
     return 0;
 }

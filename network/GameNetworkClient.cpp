@@ -32,26 +32,4 @@ bool awardAchievement(const std::string& achievementId, double percentComplete, 
     return GameNetworkService::shared().awardAchievement(achievementId, percentComplete, showNotification);
 }
 
-void setCallObserver(std::function<void(const std::string& call)> observer)
-{
-    if (!observer) {
-        GameNetworkService::shared().setCallObserver({});
-        return;
-    }
-    GameNetworkService::shared().setCallObserver(
-        [observer = std::move(observer)](const Call& call) { observer(call.name); });
-}
-
-void setCallRecorder(std::function<void(const Call& call)> recorder)
-{
-    GameNetworkService::shared().setCallObserver(std::move(recorder));
-}
-
-void setClockForTesting(std::function<int64_t()> secondsSinceEpoch)
-{
-    GameNetworkService::shared().setClock(std::move(secondsSinceEpoch));
-}
-
-void shutdownForTesting() { GameNetworkService::shared().shutdown(); }
-
 }

@@ -47,11 +47,25 @@ public:
         std::function<void()> onFailure);
     bool awardAchievement(const std::string& achievementId, double percentComplete, bool showNotification);
 
-    void setCallObserver(std::function<void(const GameNetworkClient::Call&)> observer)
-    {
-        m_observer = std::move(observer);
-    }
+    // One call as it was sent, its arguments in order as text: scores in
+    // decimal, the percentage as the shortest text that reads back the same
+    // double ("100", "50", "99.5"), flags "true" or "false", and a completion
+    // callback "empty" or "set".
+    struct Call {
+        std::string name;
+        std::vector<std::string> arguments;
+        bool operator==(const Call&) const = default;
+    };
+    // Sees every call of the client before it runs.
+    void setCallObserver(std::function<void(const Call&)> observer) { m_observer = std::move(observer); }
+    // The wall clock that dates scores and completions (seconds since the
+    // epoch); an empty function is the system clock.
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+    // Closes the store, takes the dashboard and any notice off the screen and
+    // forgets all state, the observer, the clock and the writes kept for later
+    // included (those stay in the journal, as they would after the program
+    // ended); the next call reopens the store, in the documents folder of
+    // that moment.
     void shutdown();
 
     // What the player has been told about saving.
@@ -128,7 +142,7 @@ private:
     void queueNotice(Notice notice);
     void showNextNotice();
 
-    std::function<void(const GameNetworkClient::Call&)> m_observer;
+    std::function<void(const Call&)> m_observer;
     std::function<int64_t()> m_clock;
     bool m_started { false };
     bool m_configured { false };

@@ -5,6 +5,8 @@
 # kills in the middle of saves).
 add_executable(score_player ${CMAKE_CURRENT_SOURCE_DIR}/network/faults/ScorePlayer.cpp)
 target_link_libraries(score_player PRIVATE quillix_app quillix_headless)
+# The test APIs in tests/support.
+target_include_directories(score_player PRIVATE ${CMAKE_SOURCE_DIR})
 
 add_executable(score_faults_tests ${CMAKE_CURRENT_SOURCE_DIR}/network/faults/ScoreFaultsTest.cpp)
 target_link_libraries(score_faults_tests PRIVATE quillix_network quillix_headless PkgConfig::SQLITE

@@ -1,3 +1,4 @@
+#include "app/AchievementIds.h"
 #include "app/ApplicationStorage.h"
 #include "app/BrelvinAppDelegate.h"
 #include "app/MainViewController.h"
@@ -8,7 +9,9 @@
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
 #include "network/GameNetworkStore.h"
+#include "tests/support/ApplicationStorageTestApi.h"
 #include "tests/support/ClientCalls.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +27,8 @@ class Recorder {
 public:
     Recorder()
     {
-        GameNetworkClient::setCallRecorder([this](const GameNetworkClient::Call& call) {
-            events.push_back("client " + GameNetworkClient::describe(call));
+        GameNetworkTestApi::setCallRecorder([this](const GameNetworkTestApi::Call& call) {
+            events.push_back("client " + network::describe(call));
             if (onCall)
                 onCall(call.name);
         });
@@ -33,7 +36,7 @@ public:
     }
     ~Recorder()
     {
-        GameNetworkClient::setCallRecorder({});
+        GameNetworkTestApi::setCallRecorder({});
         kit::Log::setSink({});
     }
     std::vector<std::string> calls(const std::string& prefix) const
@@ -67,8 +70,8 @@ class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ApplicationStorage::sharedStorage()->resetForTesting();
-        GameNetworkClient::shutdownForTesting();
+        ApplicationStorageTestApi::reset();
+        GameNetworkTestApi::shutdown();
         delegate = std::make_shared<BrelvinAppDelegate>();
         window = std::make_shared<kit::Window>(kit::Rect(0, 0, 320, 480));
         menu = std::make_shared<ObservingMenu>();
@@ -79,8 +82,8 @@ protected:
     }
     void TearDown() override
     {
-        GameNetworkClient::shutdownForTesting();
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        GameNetworkTestApi::shutdown();
+        ApplicationStorageTestApi::reset();
     }
 
     GameSettings& settings() { return *ApplicationStorage::sharedStorage()->gameSettings(); }
@@ -111,7 +114,7 @@ TEST_F(AppDelegateTest, LaunchLoadsThenShowsTheMenuThenTheWindowThenStartsTheCli
     settings().setPreviousScore(lastGame);
     settings().saveData();
     ASSERT_TRUE(std::filesystem::exists(dataFile()));
-    ApplicationStorage::sharedStorage()->resetForTesting();
+    ApplicationStorageTestApi::reset();
 
     Recorder recorder;
     bool menuInWindowAtStart = false;
@@ -180,7 +183,7 @@ TEST_F(AppDelegateTest, EnteringTheBackgroundTellsTheClientFirstThenWritesTheFil
 
     EXPECT_FALSE(fileExistedAtNotice);
     ASSERT_TRUE(std::filesystem::exists(dataFile()));
-    ApplicationStorage::sharedStorage()->resetForTesting();
+    ApplicationStorageTestApi::reset();
     settings().loadData();
     EXPECT_EQ(settings().previousScore(), std::optional<GameStatistics>(lastGame));
 }
@@ -217,11 +220,12 @@ TEST_F(AppDelegateTest, ToggleSoundTwiceLeavesItAsItWas)
 TEST_F(AppDelegateTest, EveryAchievementCallLogsAndCallsTheClientAgain)
 {
     Recorder recorder;
+    const std::string id = AchievementIds::spotlessRound;
     for (int i = 0; i < 3; ++i)
-        delegate->getAchievement("450744");
+        delegate->getAchievement(id);
     // Complete, at 100 percent, with the service's own notice.
-    std::vector<std::string> once { "log Attempted to give achievement: 450744",
-        "client awardAchievement(450744, 100, true)" };
+    std::vector<std::string> once { "log Attempted to give achievement: " + id,
+        "client awardAchievement(" + id + ", 100, true)" };
     std::vector<std::string> expected;
     for (int i = 0; i < 3; ++i)
         expected.insert(expected.end(), once.begin(), once.end());
@@ -255,7 +259,7 @@ TEST_F(AppDelegateTest, HighScoreIsLoggedWithItsLeaderboardThenSubmitted)
     }
 
     // What the service kept: each score unchanged under its leaderboard.
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
     network::GameNetworkStore store;
     store.open(kit::Paths::documentsDirectory());
     for (const auto& c : cases) {

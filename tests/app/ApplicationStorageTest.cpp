@@ -1,4 +1,5 @@
 #include "app/ApplicationStorage.h"
+#include "tests/support/ApplicationStorageTestApi.h"
 
 #include <gtest/gtest.h>
 #include <latch>
@@ -55,7 +56,7 @@ TEST(ApplicationStorage, HoldsOneSettingsRecordAtOneAddress)
     EXPECT_EQ(ApplicationStorage::sharedStorage()->gameSettings()->selectedDifficulty(), "hard");
 
     // Screens keep the pointer, so a reset must not move the settings.
-    store->resetForTesting();
+    ApplicationStorageTestApi::reset();
     EXPECT_EQ(store->gameSettings(), settings);
     EXPECT_EQ(settings->gridSize(), 0);
     EXPECT_FALSE(settings->selectedDifficulty().has_value());

@@ -1,5 +1,7 @@
 #include "app/GameOverStats.h"
 
+#include "app/AchievementIds.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,7 +39,7 @@ TEST(GameOverStats, TheReferenceGameComparedWithAPreviousOne)
     GameStatistics previous { { "speed", 50.0f }, { "attention", 85.0f }, { "reaction", 100.0f } };
     auto s = GameOverStats::summarise(referenceGame(), std::string("easy"), previous);
 
-    EXPECT_EQ(s.achievementId, std::optional<std::string>("580822"));
+    EXPECT_EQ(s.achievementId, std::optional<std::string>(AchievementIds::easyMajority));
     EXPECT_EQ(s.now.speed, 60.000004f);
     EXPECT_EQ(s.now.attention, 80.0f);
     EXPECT_EQ(s.now.reaction, 100.0f);
@@ -87,10 +89,10 @@ TEST(GameOverStats, EachDifficultyHasItsAllowanceAndAchievement)
         std::optional<std::string> achievementId;
     };
     const Case cases[] = {
-        { "easy", 0.4f, "580822" },
-        { "intermediate", 0.3f, "580832" },
-        { "hard", 0.2f, "580842" },
-        { "expert", 0.15f, "580852" },
+        { "easy", 0.4f, AchievementIds::easyMajority },
+        { "intermediate", 0.3f, AchievementIds::intermediateMajority },
+        { "hard", 0.2f, AchievementIds::hardMajority },
+        { "expert", 0.15f, AchievementIds::expertMajority },
         { "unending", 0.6f, std::nullopt },
         // Keys match exactly, case included.
         { "Easy", 0.6f, std::nullopt },

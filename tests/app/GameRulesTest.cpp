@@ -192,21 +192,22 @@ TEST_F(GameRulesTest, MultiplierBounds)
         bool mathPower;
         int32_t after;
     };
+    const int32_t limit = GameRules::multiplierLimit;
     const Case raised[] = {
         { 1, false, 2 },
         { 1, true, 3 },
         { 3, false, 4 },
-        { 24, false, 25 },
-        { 24, true, 26 },
-        { 25, false, 25 },
-        { 25, true, 25 },
-        { 26, true, 26 },
+        { limit - 1, false, limit },
+        { limit - 1, true, limit + 1 },
+        { limit, false, limit },
+        { limit, true, limit },
+        { limit + 1, true, limit + 1 },
     };
     for (const auto& c : raised)
         EXPECT_EQ(GameRules::raisedMultiplier(c.before, c.mathPower), c.after) << c.before << " " << c.mathPower;
 
-    EXPECT_EQ(GameRules::doubledMultiplier(25), 50);
-    EXPECT_EQ(GameRules::doubledMultiplier(26), 26);
+    EXPECT_EQ(GameRules::doubledMultiplier(limit), 2 * limit);
+    EXPECT_EQ(GameRules::doubledMultiplier(limit + 1), limit + 1);
     EXPECT_EQ(GameRules::doubledMultiplier(1), 2);
     EXPECT_EQ(GameRules::halvedMultiplier(50), 25);
     EXPECT_EQ(GameRules::halvedMultiplier(25), 12);
@@ -217,10 +218,11 @@ TEST_F(GameRulesTest, MultiplierBounds)
 
 TEST_F(GameRulesTest, ScoreNeverFallsBelowZero)
 {
-    EXPECT_EQ(GameRules::decreasedScore(519, 30), 489);
-    EXPECT_EQ(GameRules::decreasedScore(30, 30), 0);
-    EXPECT_EQ(GameRules::decreasedScore(20, 30), 0);
-    EXPECT_EQ(GameRules::decreasedScore(0, 30), 0);
+    const int32_t cost = GameRules::wrongPairPoints;
+    EXPECT_EQ(GameRules::decreasedScore(519, cost), 519 - cost);
+    EXPECT_EQ(GameRules::decreasedScore(cost, cost), 0);
+    EXPECT_EQ(GameRules::decreasedScore(cost - 10, cost), 0);
+    EXPECT_EQ(GameRules::decreasedScore(0, cost), 0);
     EXPECT_EQ(GameRules::saturatingAdd(INT_MAX - 5, 119), INT_MAX);
 }
 
@@ -238,12 +240,22 @@ TEST_F(GameRulesTest, SweepInSinglePrecisionSteps)
         EXPECT_EQ(GameRules::sweep(c.left, c.highest), c.degrees) << c.left << " of " << c.highest;
 }
 
+TEST_F(GameRulesTest, FeedbackTexts)
+{
+    EXPECT_EQ(GameRules::correctPairText(119), "+119");
+    EXPECT_EQ(GameRules::correctPairText(0), "+0");
+    EXPECT_EQ(GameRules::wrongPairText(), "-" + std::to_string(GameRules::wrongPairPoints));
+    // The touch circle reads the texts back as the points won or lost.
+    EXPECT_EQ(GameRules::intValue(GameRules::wrongPairText()), -GameRules::wrongPairPoints);
+}
+
 TEST_F(GameRulesTest, RoundTexts)
 {
     EXPECT_EQ(GameRules::roundLabelText(3, 12), "Round 3/12");
     EXPECT_EQ(GameRules::roundLabelText(3, 100000), "Round 3/--");
-    EXPECT_EQ(GameRules::roundLabelText(7, 1000), "Round 7/1000");
-    EXPECT_EQ(GameRules::roundLabelText(7, 1001), "Round 7/--");
+    const int32_t longest = GameRules::longestCountedGame;
+    EXPECT_EQ(GameRules::roundLabelText(7, longest), "Round 7/" + std::to_string(longest));
+    EXPECT_EQ(GameRules::roundLabelText(7, longest + 1), "Round 7/--");
     EXPECT_EQ(GameRules::pairsPerRound(4, 2), 8);
     EXPECT_EQ(GameRules::pairsPerRound(5, 2), 12);
     EXPECT_EQ(GameRules::pairsPerRound(3, 2), 4);
@@ -315,8 +327,8 @@ TEST_F(GameRulesTest, SpawnTestsDrawOnlyWhenTheFirstPasses)
     EXPECT_TRUE(GameRules::showsQuestionMark(5));
     EXPECT_FALSE(GameRules::showsQuestionMark(3));
     EXPECT_FALSE(GameRules::showsQuestionMark(0));
-    EXPECT_FALSE(GameRules::powerUpExpired(17, 13));
-    EXPECT_TRUE(GameRules::powerUpExpired(17, 12));
+    EXPECT_FALSE(GameRules::powerUpExpired(17, 17 - GameRules::powerUpLifetime));
+    EXPECT_TRUE(GameRules::powerUpExpired(17, 17 - GameRules::powerUpLifetime - 1));
 }
 
 }

@@ -2,6 +2,7 @@
 #include "app/ApplicationStorage.h"
 #include "backend/headless/Harness.h"
 #include "kit/Paths.h"
+#include "tests/support/ApplicationStorageTestApi.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@ namespace {
 
 class SoundTest : public ::testing::Test {
 protected:
-    void SetUp() override { ApplicationStorage::sharedStorage()->resetForTesting(); }
-    void TearDown() override { ApplicationStorage::sharedStorage()->resetForTesting(); }
+    void SetUp() override { ApplicationStorageTestApi::reset(); }
+    void TearDown() override { ApplicationStorageTestApi::reset(); }
 
     GameSettings& settings() { return *ApplicationStorage::sharedStorage()->gameSettings(); }
     const auto& played() { return harness.platform().sounds(); }

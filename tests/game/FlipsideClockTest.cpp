@@ -1,4 +1,5 @@
 #include "FlipsideFixture.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(FlipsideClock, TheDialIsRebuiltFromFourFreshLayers)
 
     // Its colour follows Math Power.
     EXPECT_EQ(*s.circle()->colour(), GraphView::defaultColour());
-    FlipsideViewController::setMathPower(true);
+    FlipsideTestApi::setMathPower(true);
     s.parseTime();
     EXPECT_EQ(*s.circle()->colour(), GraphView::mathPowerColour());
 }
@@ -85,10 +86,10 @@ TEST_F(FlipsideClock, SweepAndHighestTime)
     };
     for (const auto& c : cases) {
         s.setTimeStart(c.left);
-        FlipsideViewController::setHighestTime(c.highest);
+        FlipsideTestApi::setHighestTime(c.highest);
         s.parseTime();
         EXPECT_EQ(s.circle()->finish(), c.degrees) << c.left << " of " << c.highest;
-        EXPECT_EQ(FlipsideViewController::highestTime(), c.highestAfter);
+        EXPECT_EQ(FlipsideTestApi::highestTime(), c.highestAfter);
     }
 }
 
@@ -100,16 +101,16 @@ TEST_F(FlipsideClock, AtZeroTheRoundEndsAndTheClockStops)
     int vibrations = harness->platform().vibrations();
     harness->advance(1.0);
     EXPECT_EQ(s.timeLbl()->text(), "0");
-    EXPECT_TRUE(s.isRoundOver());
+    EXPECT_TRUE(FlipsideTestApi(s).isRoundOver());
     EXPECT_TRUE(stopped(s.clock()));
     EXPECT_EQ(s.circle()->finish(), 0);
     EXPECT_EQ(harness->platform().vibrations(), vibrations + 1);
     // A later update at 0 or less does not end the round again.
-    int charged = FlipsideViewController::incorrectPairs();
+    int charged = FlipsideTestApi::incorrectPairs();
     s.adjustTime(-3);
     EXPECT_EQ(s.timeStart(), -3);
     EXPECT_EQ(s.timeLbl()->text(), "0");
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), charged);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), charged);
     harness->advance(0.65);
     EXPECT_EQ(s.currentRound(), 2);
     EXPECT_EQ(s.timeStart(), 15);
@@ -156,7 +157,7 @@ TEST_F(FlipsideClock, VibratesInTheLastFiveSecondsOnlyWithSoundOn)
         s.adjustTime(step.adjust);
         EXPECT_EQ(harness->platform().vibrations() - base, step.vibrations) << "at " << s.timeStart();
     }
-    EXPECT_TRUE(s.isRoundOver());
+    EXPECT_TRUE(FlipsideTestApi(s).isRoundOver());
     settings().setSoundOn(false);
     s.adjustTime(-1);
     EXPECT_EQ(harness->platform().vibrations() - base, 6);
@@ -186,8 +187,8 @@ TEST_F(FlipsideClock, AdjustingShiftsLivePowerUpsSoOnlyTicksAgeThem)
     EXPECT_EQ(s.timeStart(), 11);
     EXPECT_TRUE(s.onScreenPowerUps().empty());
     kit::Button* centre = cell(12);
-    EXPECT_TRUE(shows(centre, "buttonDeactivated.png"));
-    EXPECT_TRUE(showsHighlighted(centre, "buttonDeactivated.png"));
+    EXPECT_TRUE(shows(centre, CellLook::Matched));
+    EXPECT_TRUE(showsHighlighted(centre, CellLook::Matched));
     EXPECT_EQ(centre->title(), "");
     EXPECT_FALSE(centre->hasAction("powerUpPressed"));
 }
@@ -209,7 +210,7 @@ TEST_F(FlipsideClock, TheCentrePowerUpExpiresAtTheFifthTickOfTheRound)
     EXPECT_TRUE(s.onScreenPowerUps().empty());
     EXPECT_EQ(kit::Random::scriptedLeft(), 3u);
     kit::Button* centre = cell(12);
-    EXPECT_TRUE(shows(centre, "buttonDeactivated.png"));
+    EXPECT_TRUE(shows(centre, CellLook::Matched));
     EXPECT_EQ(centre->title(), "");
     EXPECT_FALSE(centre->hasAction("powerUpPressed"));
 }
@@ -233,8 +234,8 @@ TEST_F(FlipsideClock, APowerUpSpawnsOnAMatchedCellWhenItsTestsPass)
     s.adjustTime(1);
     EXPECT_EQ(kit::Random::scriptedLeft(), 0u);
     kit::Button* centre = cell(12);
-    EXPECT_TRUE(shows(centre, "powerUpQuestionMark.png"));
-    EXPECT_TRUE(showsHighlighted(centre, "buttonDeactivated.png"));
+    EXPECT_TRUE(showsBadge(centre, questionMarkImage));
+    EXPECT_TRUE(showsHighlighted(centre, CellLook::Matched));
     EXPECT_EQ(centre->title(), "H");
     EXPECT_TRUE(centre->titleColor().isClear());
     EXPECT_TRUE(centre->hasAction("powerUpPressed"));

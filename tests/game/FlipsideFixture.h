@@ -3,12 +3,15 @@
 // A play screen in a bare window on the headless platform, with the
 // settings of one difficulty written by hand, as the menu would.
 
+#include "app/AchievementIds.h"
 #include "app/ApplicationStorage.h"
 #include "app/BrelvinAppDelegate.h"
 #include "app/DifficultyPresets.h"
+#include "app/FlipsideCells.h"
 #include "app/FlipsideViewController.h"
 #include "app/GameSettings.h"
 #include "app/GraphView.h"
+#include "app/PowerUpKind.h"
 #include "backend/headless/Harness.h"
 #include "kit/Application.h"
 #include "kit/Button.h"
@@ -19,6 +22,9 @@
 #include "kit/Timer.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ApplicationStorageTestApi.h"
+#include "tests/support/FlipsideTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +35,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using FlipsideCells::CellLook;
 
 class RecordingPresenter : public FlipsideViewControllerDelegate {
 public:
@@ -46,10 +54,10 @@ protected:
     void SetUp() override
     {
         harness = std::make_unique<backend::Harness>();
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        ApplicationStorageTestApi::reset();
         kit::Application::shared().setDelegate(std::make_shared<BrelvinAppDelegate>());
         kit::Random::clearScript();
-        GameNetworkClient::setCallObserver([this](const std::string& call) { networkCalls.push_back(call); });
+        GameNetworkTestApi::setCallObserver([this](const std::string& call) { networkCalls.push_back(call); });
     }
 
     void TearDown() override
@@ -57,10 +65,10 @@ protected:
         screen.reset();
         window.reset();
         kit::Random::clearScript();
-        GameNetworkClient::setCallObserver({});
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::setCallObserver({});
+        GameNetworkTestApi::shutdown();
         harness.reset();
-        FlipsideViewController::setMathPower(false);
+        FlipsideTestApi::setMathPower(false);
     }
 
     static GameSettings& settings() { return *ApplicationStorage::sharedStorage()->gameSettings(); }
@@ -89,21 +97,24 @@ protected:
         screen.reset();
     }
 
-    kit::Button* cell(int k) const { return dynamic_cast<kit::Button*>(screen->interfaceView()->viewWithTag(100 + k)); }
+    kit::Button* cell(int k) const { return FlipsideCells::cellAt(screen->interfaceView().get(), k); }
 
-    int cellCount() const { return screen->gridSize() * screen->gridSize(); }
+    int cellCount() const { return FlipsideCells::countFor(screen->gridSize()); }
 
-    static bool shows(const kit::Button* b, const char* image)
+    static bool shows(const kit::Button* b, CellLook look) { return FlipsideCells::lookOf(*b) == look; }
+    static bool showsHighlighted(const kit::Button* b, CellLook look)
     {
-        return b->backgroundImage(kit::Button::State::Normal) == kit::Image::named(image);
+        return b->backgroundImage(kit::Button::State::Highlighted) == kit::Image::named(FlipsideCells::imageName(look));
     }
-    static bool showsHighlighted(const kit::Button* b, const char* image)
+    // A power-up's badge, by the base name of its picture.
+    static bool showsBadge(const kit::Button* b, const std::string& image)
     {
-        return b->backgroundImage(kit::Button::State::Highlighted) == kit::Image::named(image);
+        return FlipsideCells::lookOf(*b) == CellLook::PowerUp
+            && b->backgroundImage(kit::Button::State::Normal) == kit::Image::named(image + ".png");
     }
     static bool isNumberInPlay(const kit::Button* b)
     {
-        return (shows(b, "button.png") || shows(b, "buttonMathPower.png") || shows(b, "hint.png"))
+        return (shows(b, CellLook::InPlay) || shows(b, CellLook::MathPower) || shows(b, CellLook::Hinted))
             && !b->title().empty();
     }
 

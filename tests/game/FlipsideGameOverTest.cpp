@@ -1,5 +1,8 @@
 #include "FlipsideFixture.h"
 
+#include "tests/support/ApplicationStorageTestApi.h"
+#include "tests/support/FlipsideTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 #include "tests/support/ReferencePicture.h"
 
 // The game-over panel: its figures, bars and sentence, what it stores and
@@ -14,12 +17,12 @@ protected:
     {
         screen.reset();
         window.reset();
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::shutdown();
         harness.reset();
         backend::Harness::Options options;
         options.scale = scale;
         harness = std::make_unique<backend::Harness>(options);
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        ApplicationStorageTestApi::reset();
         kit::Application::shared().setDelegate(std::make_shared<BrelvinAppDelegate>());
     }
 
@@ -30,10 +33,10 @@ protected:
         usePreset("easy");
         auto& s = start();
         s.setTotalScore(4321);
-        FlipsideViewController::setCorrectPairs(80);
-        FlipsideViewController::setIncorrectPairs(20);
-        FlipsideViewController::setFastestPair(0.25f);
-        FlipsideViewController::setConstantCount(64.0f);
+        FlipsideTestApi::setCorrectPairs(80);
+        FlipsideTestApi::setIncorrectPairs(20);
+        FlipsideTestApi::setFastestPair(0.25f);
+        FlipsideTestApi::setConstantCount(64.0f);
         return s;
     }
 
@@ -143,7 +146,7 @@ TEST_F(FlipsideGameOver, TheReferenceGameOnPaper)
             EXPECT_EQ(paperImage(track)->image(), kit::Image::named("statbar.png"));
         EXPECT_EQ(paperImage(12)->frame().y(), 190);
 
-        EXPECT_EQ(achievements(), std::vector<std::string> { "580822" });
+        EXPECT_EQ(achievements(), std::vector<std::string> { AchievementIds::easyMajority });
         EXPECT_EQ(settings().previousScore(),
             (GameStatistics { { "speed", 60.000004f }, { "attention", 80.0f }, { "reaction", 100.0f } }));
     }
@@ -208,8 +211,8 @@ TEST_F(FlipsideGameOver, APointlessGameAndAFullOne)
     // Everything at 100.
     settings().setPreviousScore(referencePrevious());
     auto& full = referenceGame();
-    FlipsideViewController::setIncorrectPairs(0);
-    FlipsideViewController::setConstantCount(10.0f);
+    FlipsideTestApi::setIncorrectPairs(0);
+    FlipsideTestApi::setConstantCount(10.0f);
     full.drawGameOverView();
     EXPECT_EQ(paperLabel(4)->text(), "100.0%");
     EXPECT_EQ(paperImage(2)->frame().width(), 170);
@@ -234,7 +237,7 @@ protected:
         auto& s = start();
         s.setCurrentRound(12);
         s.displayRound();
-        FlipsideViewController::setCorrectPairs(pairsBefore);
+        FlipsideTestApi::setCorrectPairs(pairsBefore);
         while (auto pair = findPair()) {
             tap(pair->first);
             tap(pair->second);
@@ -250,8 +253,8 @@ TEST_F(FlipsideGameOverLastRound, TheDifficultysAchievementComesWithThePanelForM
         std::vector<std::string> achievements;
     };
     const Case cases[] = {
-        { 60, { "450744", "450844" } },
-        { 61, { "450744", "450844", "580852" } },
+        { 60, { AchievementIds::spotlessRound, AchievementIds::spotlessGame } },
+        { 61, { AchievementIds::spotlessRound, AchievementIds::spotlessGame, AchievementIds::expertMajority } },
     };
     for (const auto& c : cases) {
         settings().setPreviousScore(referencePrevious());
@@ -261,7 +264,7 @@ TEST_F(FlipsideGameOverLastRound, TheDifficultysAchievementComesWithThePanelForM
             return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         };
         auto& s = playLastRound(c.pairsBefore);
-        EXPECT_EQ(FlipsideViewController::correctPairs(), c.pairsBefore + 12);
+        EXPECT_EQ(FlipsideTestApi::correctPairs(), c.pairsBefore + 12);
         // Nothing before the round has slid out.
         EXPECT_TRUE(awarded().empty());
         EXPECT_EQ(settings().previousScore(), referencePrevious());
@@ -328,7 +331,7 @@ TEST_F(FlipsideGameOverLastRound, Snapshots)
     settings().setPreviousScore(referencePrevious());
     playLastRound(70);
     // Some wrong pairs too, for a loss of attention in red.
-    FlipsideViewController::setIncorrectPairs(30);
+    FlipsideTestApi::setIncorrectPairs(30);
     // Long enough for the achievement banners to have come and gone.
     harness->advance(12);
     EXPECT_TRUE(looksAsDrawn(*harness, "flipside_gameover"));

@@ -1,4 +1,5 @@
 #include "FlipsideFixture.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -32,33 +33,33 @@ TEST_F(FlipsideWholeGame, APlayerWhoFindsEveryPair)
             EXPECT_EQ(screen->scoreLbl()->text(), std::to_string(shown));
             harness->advance(0.1);
         }
-        EXPECT_TRUE(screen->isRoundOver()) << "round " << screen->currentRound();
+        EXPECT_TRUE(FlipsideTestApi(*screen).isRoundOver()) << "round " << screen->currentRound();
         harness->advance(0.7);
         ASSERT_LT(rounds, 13);
     }
     harness->advance(2);
 
     EXPECT_EQ(rounds, 12);
-    EXPECT_EQ(FlipsideViewController::correctPairs(), 144);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 0);
+    EXPECT_EQ(FlipsideTestApi::correctPairs(), 144);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 0);
     // Every pair took 0.1 s: five to seven stopwatch ticks of 0.01.
-    EXPECT_GE(FlipsideViewController::fastestPair(), 0.049f);
-    EXPECT_LE(FlipsideViewController::fastestPair(), 0.071f);
+    EXPECT_GE(FlipsideTestApi::fastestPair(), 0.049f);
+    EXPECT_LE(FlipsideTestApi::fastestPair(), 0.071f);
     int score = screen->totalScore();
     EXPECT_GT(score, 144 * 20);
     EXPECT_EQ(score, shown) << "the score is the sum of the points each pair showed";
-    std::vector<std::string> expected(12, "450744");
-    expected.push_back("450844");
+    std::vector<std::string> expected(12, AchievementIds::spotlessRound);
+    expected.push_back(AchievementIds::spotlessGame);
     // More than half of the pairs found: the difficulty's own achievement.
-    expected.push_back("580842");
+    expected.push_back(AchievementIds::hardMajority);
     EXPECT_EQ(achievements(), expected);
     EXPECT_EQ(logCount("Highscore of " + std::to_string(score) + " given to leaderboard 471374"), 1);
     EXPECT_EQ(count(networkCalls, "postHighScore"), 1);
     ASSERT_TRUE(screen->gameOverView());
     EXPECT_FLOAT_EQ(screen->gameOverView()->frame().x(), 0);
-    float stopwatch = FlipsideViewController::constantCount();
+    float stopwatch = FlipsideTestApi::constantCount();
     harness->advance(5);
-    EXPECT_EQ(FlipsideViewController::constantCount(), stopwatch);
+    EXPECT_EQ(FlipsideTestApi::constantCount(), stopwatch);
 
     // Back to the menu; the screen goes, and nothing of it fires again.
     ASSERT_TRUE(harness->tap(harness->buttonTitled("Back to main menu")));
@@ -95,11 +96,11 @@ TEST_F(FlipsideWholeGame, APlayerWhoTapsWrongPairsAndLetsTheClockRunOut)
     harness->advance(2);
 
     EXPECT_EQ(rounds, 12);
-    EXPECT_EQ(FlipsideViewController::correctPairs(), 0);
+    EXPECT_EQ(FlipsideTestApi::correctPairs(), 0);
     // Two wrong pairs and sixteen numbers left over in each round.
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 12 * (2 + 16));
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 12 * (2 + 16));
     EXPECT_EQ(screen->totalScore(), 0);
-    EXPECT_EQ(screen->multiplier(), 1);
+    EXPECT_EQ(screen->multiplier(), GameRules::startingMultiplier);
     EXPECT_TRUE(achievements().empty());
     EXPECT_EQ(logCount("Highscore of 0 given to leaderboard 471354"), 1);
     ASSERT_TRUE(screen->gameOverView());
@@ -123,9 +124,9 @@ TEST_F(FlipsideWholeGame, AScreenLeftMidRoundAndReleasedFiresNothing)
     std::weak_ptr<FlipsideViewController> weak = screen;
     dismiss();
     ASSERT_TRUE(weak.expired());
-    float stopwatch = FlipsideViewController::constantCount();
+    float stopwatch = FlipsideTestApi::constantCount();
     harness->advance(3);
-    EXPECT_EQ(FlipsideViewController::constantCount(), stopwatch);
+    EXPECT_EQ(FlipsideTestApi::constantCount(), stopwatch);
 }
 
 }

@@ -1,4 +1,5 @@
 #include "FlipsideFixture.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(FlipsideGrid, GeometryForEverySide)
             EXPECT_EQ(b->superview(), s.gridView().get());
             EXPECT_EQ(b->frame(), kit::Rect(60.0f * (k % c.n), 60.0f * (k / c.n), 58, 58));
             EXPECT_EQ(b->titleFont(), kit::Font::systemFont(20));
-            if (100 + k == c.powerUpTag) {
+            if (FlipsideCells::tagOf(k) == c.powerUpTag) {
                 EXPECT_TRUE(b->hasAction("powerUpPressed"));
                 EXPECT_FALSE(b->hasAction("buttonPressed"));
                 EXPECT_TRUE(b->titleColor().isClear());
@@ -39,8 +40,8 @@ TEST_F(FlipsideGrid, GeometryForEverySide)
                 continue;
             }
             ++numbers;
-            EXPECT_TRUE(shows(b, "button.png"));
-            EXPECT_TRUE(showsHighlighted(b, "buttonPressed.png"));
+            EXPECT_TRUE(shows(b, CellLook::InPlay));
+            EXPECT_TRUE(showsHighlighted(b, CellLook::Picked));
             EXPECT_EQ(b->titleColor(), kit::Color::white());
             EXPECT_TRUE(b->hasAction("buttonPressed"));
             EXPECT_EQ(std::to_string(GameRules::intValue(b->title())), b->title());
@@ -71,7 +72,7 @@ TEST_F(FlipsideGrid, TheCentreShowsItsKindsOwnImageAndCarriesItsIdentifier)
         kit::Random::script(script);
         start();
         const PowerUpKind row = powerUpKinds()[kind];
-        EXPECT_TRUE(shows(cell(12), (row.image + ".png").c_str())) << row.identifier;
+        EXPECT_TRUE(showsBadge(cell(12), row.image)) << row.identifier;
         EXPECT_EQ(cell(12)->title(), row.identifier);
         dismiss();
     }
@@ -89,7 +90,7 @@ TEST_F(FlipsideGrid, NumbersComeInValidPairsForTheRoundsOperator)
         }
         // Every number has a partner: pair them off greedily, larger first for "-".
         std::sort(numbers.begin(), numbers.end());
-        bool minus = FlipsideViewController::mathType() == 1;
+        bool minus = FlipsideTestApi::mathType() == 1;
         EXPECT_EQ(s.mathTypeLbl()->text(), minus ? "-" : "+");
         std::vector<bool> used(numbers.size());
         int matched = 0;
@@ -116,7 +117,7 @@ TEST_F(FlipsideGrid, AdditionAloneOnEasy)
     for (int round = 0; round < 10; ++round) {
         auto& s = start();
         EXPECT_EQ(s.mathTypeLbl()->text(), "+");
-        EXPECT_EQ(FlipsideViewController::mathType(), 0);
+        EXPECT_EQ(FlipsideTestApi::mathType(), 0);
         EXPECT_GE(s.total(), 3);
         EXPECT_LE(s.total(), 14);
         dismiss();
@@ -126,10 +127,10 @@ TEST_F(FlipsideGrid, AdditionAloneOnEasy)
 TEST_F(FlipsideGrid, AGridBuiltUnderMathPowerHasWhiteTitles)
 {
     usePreset("easy");
-    FlipsideViewController::setMathPower(true);
+    FlipsideTestApi::setMathPower(true);
     start();
     for (int k = 0; k < 16; ++k) {
-        EXPECT_TRUE(shows(cell(k), "buttonMathPower.png"));
+        EXPECT_TRUE(shows(cell(k), CellLook::MathPower));
         EXPECT_EQ(cell(k)->titleColor(), kit::Color::white());
     }
 }

@@ -2,6 +2,8 @@
 
 #include "app/AppClasses.h"
 #include "app/MainViewController.h"
+#include "tests/support/FlipsideTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <algorithm>
 
@@ -66,8 +68,8 @@ struct Row {
 
 const std::vector<std::string> click { "click" };
 const std::vector<std::string> twoClicks { "click", "click" };
-const std::vector<std::string> cleanRound { "450744" };
-const std::vector<std::string> cleanGame { "450744", "450844" };
+const std::vector<std::string> cleanRound { AchievementIds::spotlessRound };
+const std::vector<std::string> cleanGame { AchievementIds::spotlessRound, AchievementIds::spotlessGame };
 const Then noTouch { .possible = false };
 
 // The moments' times: round 1 has run 1.2 s (14 s left) before each, and a
@@ -212,8 +214,8 @@ protected:
             start();
         } else {
             registerAppClasses();
-            GameNetworkClient::shutdownForTesting();
-            GameNetworkClient::setCallObserver([this](const std::string& call) { networkCalls.push_back(call); });
+            GameNetworkTestApi::shutdown();
+            GameNetworkTestApi::setCallObserver([this](const std::string& call) { networkCalls.push_back(call); });
             ASSERT_TRUE(harness->launch());
             harness->advance(0.1);
             ASSERT_TRUE(harness->tap(harness->buttonTitled("New game")));
@@ -299,7 +301,8 @@ protected:
     }
     bool overlayShown() const
     {
-        return screen->lightBox() && !screen->isLightboxHidden() && screen->lightBox()->alpha() == 1.0f;
+        return screen->lightBox() && !FlipsideTestApi(*screen).isLightboxHidden()
+            && screen->lightBox()->alpha() == 1.0f;
     }
 
     // The two numbers of a pair where they are drawn, or, with no pair left,
@@ -561,7 +564,7 @@ TEST_F(FlipsideLastPair, ShowsItsPointsOverItsCellWhileTheGridLeaves)
         kit::Rect cell = last->second->frame();
         tap(last->first);
         tap(last->second);
-        ASSERT_TRUE(s.isRoundOver());
+        ASSERT_TRUE(FlipsideTestApi(s).isRoundOver());
 
         kit::Rect circle = s.touchCircle()->frame();
         EXPECT_FLOAT_EQ(circle.x(), grid.x() + cell.x() + 9);

@@ -1,4 +1,5 @@
 #include "FlipsideFixture.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ protected:
         auto& s = start();
         setNumbers({ 22, 5, 9, 30 });
         s.setTotal(17);
-        FlipsideViewController::setMathType(1);
+        FlipsideTestApi::setMathType(1);
         s.setTotalScore(400);
         s.setMultiplier(3);
         s.setTimeStart(9);
@@ -26,10 +27,10 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     kit::Button* a = cellShowing(22);
     kit::Button* b = cellShowing(5);
 
-    FlipsideViewController::setConstantCount(2.0f);
+    FlipsideTestApi::setConstantCount(2.0f);
     tap(a);
     EXPECT_EQ(harness->soundNames(), std::vector<std::string> { "click" });
-    EXPECT_TRUE(shows(a, "buttonPressed.png"));
+    EXPECT_TRUE(shows(a, CellLook::Picked));
     EXPECT_EQ(s.numberOneLbl()->text(), "22");
     EXPECT_TRUE(s.numberOne()->isHidden());
     EXPECT_FALSE(s.numberTwo()->isHidden());
@@ -38,17 +39,17 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     // playing interface, the cell at its top left.
     EXPECT_EQ(s.touchCircle()->frame(), kit::Rect(10 + 29 - 20, 135 + 29 - 20, 40, 40));
     EXPECT_EQ(s.clearUpTimer(), nullptr);
-    EXPECT_EQ(FlipsideViewController::lastClicked(), a);
+    EXPECT_EQ(FlipsideTestApi::lastClicked(), a);
 
-    FlipsideViewController::setConstantCount(2.75f);
+    FlipsideTestApi::setConstantCount(2.75f);
     tap(b);
     for (kit::Button* matched : { a, b }) {
-        EXPECT_TRUE(shows(matched, "buttonDeactivated.png"));
-        EXPECT_TRUE(showsHighlighted(matched, "buttonDeactivated.png"));
+        EXPECT_TRUE(shows(matched, CellLook::Matched));
+        EXPECT_TRUE(showsHighlighted(matched, CellLook::Matched));
         EXPECT_EQ(matched->title(), "");
         EXPECT_FALSE(matched->hasAction("buttonPressed"));
     }
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.75f);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.75f);
     EXPECT_EQ(s.pairsFound(), 1);
     EXPECT_EQ(s.multiplier(), 4);
     EXPECT_EQ(s.multiplierLbl()->text(), "x 4");
@@ -57,10 +58,10 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     EXPECT_EQ(s.timeStart(), 11);
     EXPECT_EQ(s.timeLbl()->text(), "11");
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "correct" }));
-    EXPECT_EQ(FlipsideViewController::correctPairs(), 1);
+    EXPECT_EQ(FlipsideTestApi::correctPairs(), 1);
     EXPECT_EQ(s.touchCircleLabel()->text(), "+119");
     EXPECT_EQ(s.touchCircle()->frame(), kit::Rect(10 + 60 + 29 - 20, 135 + 29 - 20, 40, 40));
-    EXPECT_EQ(FlipsideViewController::lastClicked(), b);
+    EXPECT_EQ(FlipsideTestApi::lastClicked(), b);
     // The task line keeps both numbers until the clear-up.
     EXPECT_EQ(s.numberOneLbl()->text(), "22");
     EXPECT_EQ(s.numberTwoLbl()->text(), "5");
@@ -80,18 +81,18 @@ TEST_F(FlipsidePairs, TheWorkedExample)
     tap(c);
     tap(d);
     for (kit::Button* wrong : { c, d }) {
-        EXPECT_TRUE(shows(wrong, "button.png"));
+        EXPECT_TRUE(shows(wrong, CellLook::InPlay));
         EXPECT_EQ(wrong->titleColor(), kit::Color::white());
         EXPECT_TRUE(wrong->hasAction("buttonPressed"));
     }
     EXPECT_EQ(c->title(), "9");
-    EXPECT_EQ(s.totalScore(), 489);
-    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.totalScore(), 519 - GameRules::wrongPairPoints);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
     EXPECT_EQ(s.multiplierLbl()->text(), "x 1");
-    EXPECT_EQ(s.timeStart(), 10);
+    EXPECT_EQ(s.timeStart(), 11 - GameRules::wrongPairSeconds);
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "incorrect" }));
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 1);
-    EXPECT_EQ(s.touchCircleLabel()->text(), "-30");
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 1);
+    EXPECT_EQ(s.touchCircleLabel()->text(), GameRules::wrongPairText());
     EXPECT_EQ(s.pairsFound(), 1);
 }
 
@@ -114,13 +115,13 @@ TEST_F(FlipsidePairs, SubtractionJudgesByTapOrderAndPassesOverAFirstZero)
         auto& s = start();
         setNumbers({ c.first, c.second });
         s.setTotal(10);
-        FlipsideViewController::setMathType(1);
+        FlipsideTestApi::setMathType(1);
         kit::Button* a = cellShowing(c.first);
         kit::Button* b = cellShowing(c.second, c.first == c.second ? 1 : 0);
         tap(a);
         tap(b);
         EXPECT_EQ(s.pairsFound(), c.correct ? 1 : 0);
-        EXPECT_EQ(FlipsideViewController::incorrectPairs(), c.correct ? 0 : 1);
+        EXPECT_EQ(FlipsideTestApi::incorrectPairs(), c.correct ? 0 : 1);
         dismiss();
     }
 }
@@ -131,7 +132,7 @@ TEST_F(FlipsidePairs, TappingThePickedNumberAgainCancelsAtNoCost)
     kit::Button* a = cellShowing(22);
     tap(a);
     tap(a);
-    EXPECT_TRUE(shows(a, "button.png"));
+    EXPECT_TRUE(shows(a, CellLook::InPlay));
     EXPECT_TRUE(s.selectedButtons().empty());
     EXPECT_EQ(s.numberOneLbl()->text(), "");
     EXPECT_FALSE(s.numberOne()->isHidden());
@@ -142,13 +143,13 @@ TEST_F(FlipsidePairs, TappingThePickedNumberAgainCancelsAtNoCost)
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click" }));
     // The feedback runs with no text, sinking.
     EXPECT_EQ(s.touchCircleLabel()->text(), "");
-    EXPECT_TRUE(FlipsideViewController::isNegative());
+    EXPECT_TRUE(FlipsideTestApi::isNegative());
 
     // Under Math Power the cancelled pick returns in its look.
-    FlipsideViewController::setMathPower(true);
+    FlipsideTestApi::setMathPower(true);
     tap(a);
     tap(a);
-    EXPECT_TRUE(shows(a, "buttonMathPower.png"));
+    EXPECT_TRUE(shows(a, CellLook::MathPower));
     EXPECT_EQ(a->titleColor(), FlipsideViewController::mathPowerTitleColour());
 }
 
@@ -159,18 +160,20 @@ TEST_F(FlipsidePairs, MultiplierBoundsWithAndWithoutMathPower)
         bool mathPower;
         int after;
     };
-    const Case cases[] = { { 24, false, 25 }, { 24, true, 26 }, { 25, true, 25 }, { 26, false, 26 }, { 1, true, 3 } };
+    const int limit = GameRules::multiplierLimit;
+    const Case cases[] = { { limit - 1, false, limit }, { limit - 1, true, limit + 1 }, { limit, true, limit },
+        { limit + 1, false, limit + 1 }, { 1, true, 3 } };
     usePreset("easy");
     for (const auto& c : cases) {
         auto& s = start();
         setNumbers({ 1, 2 });
         s.setTotal(3);
         s.setMultiplier(c.before);
-        FlipsideViewController::setMathPower(c.mathPower);
+        FlipsideTestApi::setMathPower(c.mathPower);
         tap(cellShowing(1));
         tap(cellShowing(2));
         EXPECT_EQ(s.multiplier(), c.after) << c.before << (c.mathPower ? " under Math Power" : "");
-        FlipsideViewController::setMathPower(false);
+        FlipsideTestApi::setMathPower(false);
         dismiss();
     }
 }
@@ -194,7 +197,7 @@ TEST_F(FlipsidePairs, PointsTruncateAndTheScoreStopsAtZero)
     tap(cellShowing(5));
     EXPECT_EQ(s.totalScore(), 0);
     EXPECT_EQ(s.scoreLbl()->text(), "0");
-    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
 }
 
 TEST_F(FlipsidePairs, FastestPairIgnoresAZeroAndKeepsTheShortest)
@@ -204,20 +207,20 @@ TEST_F(FlipsidePairs, FastestPairIgnoresAZeroAndKeepsTheShortest)
     setNumbers({ 1, 2, 1, 2, 1, 2 });
     s.setTotal(3);
     // Two taps within one tick: a pair time of 0, which counts as none.
-    FlipsideViewController::setConstantCount(1.0f);
+    FlipsideTestApi::setConstantCount(1.0f);
     tap(cellShowing(1));
     tap(cellShowing(2));
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.0f);
-    FlipsideViewController::setConstantCount(2.0f);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.0f);
+    FlipsideTestApi::setConstantCount(2.0f);
     tap(cellShowing(1));
-    FlipsideViewController::setConstantCount(2.5f);
+    FlipsideTestApi::setConstantCount(2.5f);
     tap(cellShowing(2));
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.5f);
-    FlipsideViewController::setConstantCount(3.0f);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.5f);
+    FlipsideTestApi::setConstantCount(3.0f);
     tap(cellShowing(1));
-    FlipsideViewController::setConstantCount(4.0f);
+    FlipsideTestApi::setConstantCount(4.0f);
     tap(cellShowing(2));
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.5f);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.5f);
     EXPECT_EQ(s.pairsFound(), 3);
 }
 
@@ -252,25 +255,25 @@ TEST_F(FlipsidePairs, TheRoundEndPassChargesEveryNumberInPlayOnce)
     auto& s = start();
     setNumbers({ 1, 2 });
     s.setTotal(3);
-    FlipsideViewController::setMathType(0);
+    FlipsideTestApi::setMathType(0);
     tap(cellShowing(1));
     tap(cellShowing(2)); // a matched pair
     kit::Button* picked = cell(5);
     tap(picked);
-    cell(6)->setBackgroundImage(kit::Image::named("hint.png"));
+    FlipsideCells::setLook(*cell(6), CellLook::Hinted);
     s.setTotalScore(5000);
-    FlipsideViewController::setIncorrectPairs(0);
+    FlipsideTestApi::setIncorrectPairs(0);
     harness->platform().clearRecords();
 
     s.disableAllButtons();
     // 24 numbers, two of them matched: 22 left, the picked and the hinted included.
-    EXPECT_EQ(s.totalScore(), 5000 - 22 * 30);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 22);
-    EXPECT_EQ(s.multiplier(), 1);
-    EXPECT_TRUE(shows(picked, "dead.png"));
-    EXPECT_TRUE(showsHighlighted(picked, "dead.png"));
+    EXPECT_EQ(s.totalScore(), 5000 - 22 * GameRules::leftOverPoints);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 22);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
+    EXPECT_TRUE(shows(picked, CellLook::LeftOver));
+    EXPECT_TRUE(showsHighlighted(picked, CellLook::LeftOver));
     EXPECT_FALSE(picked->title().empty());
-    EXPECT_TRUE(shows(cell(6), "dead.png"));
+    EXPECT_TRUE(shows(cell(6), CellLook::LeftOver));
     EXPECT_EQ(s.selectedButtons().size(), 1u);
     for (int k = 0; k < 25; ++k)
         EXPECT_FALSE(cell(k)->hasAction("buttonPressed"));
@@ -278,8 +281,8 @@ TEST_F(FlipsidePairs, TheRoundEndPassChargesEveryNumberInPlayOnce)
     EXPECT_TRUE(harness->soundNames().empty());
 
     s.disableAllButtons();
-    EXPECT_EQ(s.totalScore(), 5000 - 22 * 30);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 22);
+    EXPECT_EQ(s.totalScore(), 5000 - 22 * GameRules::leftOverPoints);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 22);
 }
 
 TEST_F(FlipsidePairs, AWrongPairWithOneSecondLeftEndsTheRound)
@@ -292,12 +295,12 @@ TEST_F(FlipsidePairs, AWrongPairWithOneSecondLeftEndsTheRound)
     s.setTotalScore(1000);
     tap(cellShowing(4));
     tap(cellShowing(5));
-    EXPECT_TRUE(s.isRoundOver());
+    EXPECT_TRUE(FlipsideTestApi(s).isRoundOver());
     EXPECT_EQ(s.timeLbl()->text(), "0");
-    // 30 for the pair, then 30 for each of the 16 numbers, the pair's two included.
-    EXPECT_EQ(s.totalScore(), 1000 - 30 - 16 * 30);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 17);
-    EXPECT_EQ(s.touchCircleLabel()->text(), "-30");
+    // The pair's cost, then the cost of each of the 16 numbers left, the pair's two included.
+    EXPECT_EQ(s.totalScore(), 1000 - GameRules::wrongPairPoints - 16 * GameRules::leftOverPoints);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 17);
+    EXPECT_EQ(s.touchCircleLabel()->text(), GameRules::wrongPairText());
     EXPECT_TRUE(stopped(s.clock()));
 }
 
@@ -310,7 +313,7 @@ TEST_F(FlipsidePairs, ATapOnAnEmptiedCellOnlyClicks)
     harness->platform().clearRecords();
     s.buttonPressed(centre);
     EXPECT_EQ(harness->soundNames(), std::vector<std::string> { "click" });
-    EXPECT_TRUE(shows(centre, "buttonPressed.png"));
+    EXPECT_TRUE(shows(centre, CellLook::Picked));
     EXPECT_TRUE(s.selectedButtons().empty());
 }
 

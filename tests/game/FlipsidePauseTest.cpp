@@ -3,6 +3,7 @@
 #include "tests/support/ReferencePicture.h"
 
 #include "app/HowToPlayViewController.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -65,13 +66,13 @@ TEST_F(FlipsidePause, ThePauseButtonFadesInTheOverlayOverThePlayingInterface)
     EXPECT_EQ(overlay->frame(), s.interfaceView()->frame());
 
     // The flag catches up only once the half-second fade is over.
-    EXPECT_TRUE(s.isLightboxHidden());
+    EXPECT_TRUE(FlipsideTestApi(s).isLightboxHidden());
     harness->advance(0.25);
     EXPECT_NEAR(overlay->presentation().alpha, 0.5f, 0.01f) << "half way through the half second";
-    EXPECT_TRUE(s.isLightboxHidden());
+    EXPECT_TRUE(FlipsideTestApi(s).isLightboxHidden());
     harness->advance(0.3);
     EXPECT_FLOAT_EQ(overlay->presentation().alpha, 1.0f);
-    EXPECT_FALSE(s.isLightboxHidden());
+    EXPECT_FALSE(FlipsideTestApi(s).isLightboxHidden());
 
     // Backdrop, logo, then the five buttons top to bottom; only the sound
     // button carries a tag.
@@ -104,7 +105,7 @@ TEST_F(FlipsidePause, ThePauseButtonFadesInTheOverlayOverThePlayingInterface)
         EXPECT_EQ(buttons[i], parts[i + 2].get());
         EXPECT_EQ(buttons[i]->title(), e.title);
         EXPECT_EQ(buttons[i]->frame(), e.frame) << e.title;
-        EXPECT_TRUE(shows(buttons[i], e.image)) << e.title;
+        EXPECT_EQ(buttons[i]->backgroundImage(), kit::Image::named(e.image)) << e.title;
         EXPECT_EQ(buttons[i]->tag(), e.tag) << e.title;
         EXPECT_EQ(buttons[i]->titleFont(), kit::Font::boldSystemFont(13)) << e.title;
     }
@@ -121,11 +122,11 @@ TEST_F(FlipsidePause, TheRoundClockStandsStillWhileTheStopwatchRunsOn)
     EXPECT_TRUE(stopped(s.clock()));
     EXPECT_TRUE(s.clock()->isValid()) << "stopped by its fire date, still scheduled";
 
-    float stopwatch = FlipsideViewController::constantCount();
+    float stopwatch = FlipsideTestApi::constantCount();
     harness->advance(10);
     EXPECT_EQ(s.timeStart(), 13);
     EXPECT_EQ(s.timeLbl()->text(), "13");
-    EXPECT_NEAR(FlipsideViewController::constantCount() - stopwatch, 6.0f, 0.1f);
+    EXPECT_NEAR(FlipsideTestApi::constantCount() - stopwatch, 6.0f, 0.1f);
 }
 
 TEST_F(FlipsidePause, ReturnToGameRestartsTheClockWithAFullSecond)
@@ -149,7 +150,7 @@ TEST_F(FlipsidePause, ReturnToGameRestartsTheClockWithAFullSecond)
 
     // Faded out, the overlay takes no touches and the grid is in play again.
     harness->advance(0.5);
-    EXPECT_TRUE(s.isLightboxHidden());
+    EXPECT_TRUE(FlipsideTestApi(s).isLightboxHidden());
     EXPECT_FLOAT_EQ(s.lightBox()->alpha(), 0.0f);
     auto pair = findPair();
     ASSERT_TRUE(pair);
@@ -169,7 +170,7 @@ TEST_F(FlipsidePause, LaterPausesReuseTheOverlay)
     harness->advance(0.6);
     pause();
     EXPECT_EQ(s.lightBox(), overlay);
-    EXPECT_FALSE(s.isLightboxHidden());
+    EXPECT_FALSE(FlipsideTestApi(s).isLightboxHidden());
     EXPECT_FLOAT_EQ(overlay->presentation().alpha, 1.0f);
     EXPECT_EQ(overlayButtons().size(), 5u);
     EXPECT_TRUE(stopped(s.clock()));
@@ -188,7 +189,7 @@ TEST_F(FlipsidePause, PausingDuringTheFadeOutShowsTheOverlayAgain)
     // action itself must still show the overlay.
     s.showMenu();
     harness->advance(0.6);
-    EXPECT_FALSE(s.isLightboxHidden());
+    EXPECT_FALSE(FlipsideTestApi(s).isLightboxHidden());
     EXPECT_FLOAT_EQ(s.lightBox()->alpha(), 1.0f);
     EXPECT_TRUE(stopped(s.clock()));
 }
@@ -213,7 +214,7 @@ TEST_F(FlipsidePause, TheSoundButtonFlipsTheSettingAndItsTitle)
     EXPECT_TRUE(settings().soundOn());
     EXPECT_EQ(sound->title(), "Turn sound off");
     EXPECT_EQ(soundCount("click"), clicks + 1);
-    EXPECT_FALSE(s.isLightboxHidden()) << "the overlay stays open";
+    EXPECT_FALSE(FlipsideTestApi(s).isLightboxHidden()) << "the overlay stays open";
 
     // An overlay built in a later game reads the setting as it stands.
     ASSERT_TRUE(harness->tap(sound));
@@ -245,10 +246,10 @@ TEST_F(FlipsidePause, MainMenuLeavesTheGameWithoutAScore)
     // A new game's first pause shows its own overlay.
     dismiss();
     auto& next = start();
-    EXPECT_TRUE(next.isLightboxHidden());
+    EXPECT_TRUE(FlipsideTestApi(next).isLightboxHidden());
     pause();
     ASSERT_NE(next.lightBox(), nullptr);
-    EXPECT_FALSE(next.isLightboxHidden());
+    EXPECT_FALSE(FlipsideTestApi(next).isLightboxHidden());
     EXPECT_FLOAT_EQ(next.lightBox()->alpha(), 1.0f);
 }
 
@@ -277,7 +278,7 @@ TEST_F(FlipsidePause, HowToPlayOpensOverThePausedGameAndClosesBackToIt)
     EXPECT_EQ(s.modalViewController(), nullptr);
     EXPECT_EQ(presenter.finished, 0) << "the play screen stays";
     EXPECT_TRUE(s.view()->window());
-    EXPECT_FALSE(s.isLightboxHidden());
+    EXPECT_FALSE(FlipsideTestApi(s).isLightboxHidden());
     EXPECT_NE(harness->buttonTitled("Return to game"), nullptr);
     EXPECT_EQ(s.timeStart(), before);
     EXPECT_TRUE(stopped(s.clock()));
@@ -292,7 +293,7 @@ TEST_F(FlipsidePause, HighscoresOpensTheDashboardAndStaysPaused)
     press("Highscores");
     EXPECT_EQ(soundCount("click"), clicks + 1);
     EXPECT_EQ(count(networkCalls, "presentDashboard"), 1);
-    EXPECT_FALSE(s.isLightboxHidden());
+    EXPECT_FALSE(FlipsideTestApi(s).isLightboxHidden());
     EXPECT_TRUE(stopped(s.clock()));
 }
 
@@ -302,10 +303,10 @@ TEST_F(FlipsidePause, MathPowerRunsOutDuringAPause)
     auto& s = start();
     cell(12)->setTitle("MP");
     tap(cell(12));
-    ASSERT_TRUE(FlipsideViewController::mathPower());
+    ASSERT_TRUE(FlipsideTestApi::mathPower());
     pause();
     harness->advance(10.5);
-    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_FALSE(FlipsideTestApi::mathPower());
     EXPECT_EQ(s.mathTimeLeft(), 0);
     EXPECT_EQ(s.timeStart(), 15) << "the round clock stood still all along";
 }

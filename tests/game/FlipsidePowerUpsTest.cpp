@@ -1,4 +1,5 @@
 #include "FlipsideFixture.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
             if (next < numbers.size()) {
                 b->setTitle(std::to_string(numbers[next++]));
             } else {
-                b->setBackgroundImage(kit::Image::named("buttonDeactivated.png"));
+                FlipsideCells::setLook(*b, CellLook::Matched);
                 b->setTitle("");
             }
         }
@@ -43,9 +44,9 @@ TEST_F(FlipsidePowerUps, EachKindsSoundsAchievementAndEffect)
         int multiplier;
     };
     const Case cases[] = {
-        { "TI", { "click", "powerUp" }, { "450812" }, 15 + 5, 7 },
-        { "TD", { "click", "powerDown" }, { "450864" }, 15 - 3, 7 },
-        { "MR", { "click", "powerDown" }, { "450864" }, 15, 1 },
+        { "TI", { "click", "powerUp" }, { AchievementIds::borrowedTime }, 15 + GameRules::timeIncreaseSeconds, 7 },
+        { "TD", { "click", "powerDown" }, { AchievementIds::bumpyRide }, 15 - GameRules::timeDecreaseSeconds, 7 },
+        { "MR", { "click", "powerDown" }, { AchievementIds::bumpyRide }, 15, GameRules::startingMultiplier },
         { "XX", { "click" }, {}, 15, 7 },
     };
     for (const auto& c : cases) {
@@ -59,11 +60,11 @@ TEST_F(FlipsidePowerUps, EachKindsSoundsAchievementAndEffect)
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(awarded), all.end()), c.achievements);
         EXPECT_EQ(s.timeStart(), c.timeStart);
         EXPECT_EQ(s.multiplier(), c.multiplier);
-        if (c.multiplier == 1) {
+        if (c.multiplier == GameRules::startingMultiplier) {
             EXPECT_EQ(s.multiplierLbl()->text(), "x 1");
         }
         // Used and turned off: an emptied cell with no live entry.
-        EXPECT_TRUE(shows(cell(12), "buttonDeactivated.png"));
+        EXPECT_TRUE(shows(cell(12), CellLook::Matched));
         EXPECT_EQ(cell(12)->title(), "");
         EXPECT_FALSE(cell(12)->hasAction("powerUpPressed"));
         EXPECT_TRUE(s.onScreenPowerUps().empty());
@@ -79,8 +80,8 @@ TEST_F(FlipsidePowerUps, TimeDecreaseCanEndTheRound)
     EXPECT_EQ(s.timeStart(), -1);
     EXPECT_EQ(s.timeLbl()->text(), "0");
     EXPECT_EQ(s.circle()->finish(), -24);
-    EXPECT_TRUE(s.isRoundOver());
-    EXPECT_TRUE(shows(cell(12), "buttonDeactivated.png"));
+    EXPECT_TRUE(FlipsideTestApi(s).isRoundOver());
+    EXPECT_TRUE(shows(cell(12), CellLook::Matched));
 }
 
 TEST_F(FlipsidePowerUps, MathPowerDoublesAndRunsTenSeconds)
@@ -91,13 +92,13 @@ TEST_F(FlipsidePowerUps, MathPowerDoublesAndRunsTenSeconds)
     tap(picked);
     tap(cell(12));
     EXPECT_EQ(harness->soundNames(), (std::vector<std::string> { "click", "click", "powerUp" }));
-    EXPECT_EQ(achievements(), std::vector<std::string> { "450854" });
-    EXPECT_TRUE(FlipsideViewController::mathPower());
-    EXPECT_EQ(s.mathTimeLeft(), 10);
+    EXPECT_EQ(achievements(), std::vector<std::string> { AchievementIds::powerSurge });
+    EXPECT_TRUE(FlipsideTestApi::mathPower());
+    EXPECT_EQ(s.mathTimeLeft(), GameRules::mathPowerSeconds);
     EXPECT_EQ(s.multiplier(), 50);
     EXPECT_EQ(s.multiplierLbl()->text(), "x 50");
-    EXPECT_TRUE(shows(picked, "buttonPressed.png"));
-    EXPECT_TRUE(shows(cell(1), "buttonMathPower.png"));
+    EXPECT_TRUE(shows(picked, CellLook::Picked));
+    EXPECT_TRUE(shows(cell(1), CellLook::MathPower));
     EXPECT_EQ(cell(1)->titleColor(), FlipsideViewController::mathPowerTitleColour());
     ASSERT_TRUE(s.mathPowerTimer());
     EXPECT_TRUE(s.mathPowerTimer()->repeats());
@@ -106,15 +107,15 @@ TEST_F(FlipsidePowerUps, MathPowerDoublesAndRunsTenSeconds)
 
     harness->advance(8.0);
     EXPECT_EQ(s.mathTimeLeft(), 1);
-    EXPECT_TRUE(FlipsideViewController::mathPower());
+    EXPECT_TRUE(FlipsideTestApi::mathPower());
     harness->advance(1.0);
-    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_FALSE(FlipsideTestApi::mathPower());
     EXPECT_EQ(s.mathTimeLeft(), 0);
     EXPECT_EQ(s.multiplier(), 25);
     EXPECT_TRUE(stopped(s.mathPowerTimer()));
-    EXPECT_TRUE(shows(cell(1), "button.png"));
+    EXPECT_TRUE(shows(cell(1), CellLook::InPlay));
     EXPECT_EQ(cell(1)->titleColor(), kit::Color::white());
-    EXPECT_TRUE(shows(picked, "buttonPressed.png"));
+    EXPECT_TRUE(shows(picked, CellLook::Picked));
 }
 
 TEST_F(FlipsidePowerUps, ASecondMathPowerAddsTenSecondsAndDoublesAgain)
@@ -141,11 +142,11 @@ TEST_F(FlipsidePowerUps, ASecondMathPowerAddsTenSecondsAndDoublesAgain)
     at(8.0);
     EXPECT_EQ(s.mathTimeLeft(), 13);
     at(20.5);
-    EXPECT_TRUE(FlipsideViewController::mathPower());
+    EXPECT_TRUE(FlipsideTestApi::mathPower());
     EXPECT_EQ(s.mathTimeLeft(), 1);
     EXPECT_EQ(s.multiplier(), 12);
     at(21.0);
-    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_FALSE(FlipsideTestApi::mathPower());
     EXPECT_EQ(s.multiplier(), 6);
 }
 
@@ -184,21 +185,21 @@ TEST_F(FlipsidePowerUps, HintMarksAValidPair)
         auto& s = withCentre("H");
         onlyInPlay(c.numbers);
         s.setTotal(c.target);
-        FlipsideViewController::setMathType(c.mathType);
+        FlipsideTestApi::setMathType(c.mathType);
         int count = static_cast<int>(c.numbers.size());
         if (c.mathPower) {
-            FlipsideViewController::setMathPower(true);
+            FlipsideTestApi::setMathPower(true);
             for (int k = 0; k < count; ++k) {
-                cell(k)->setBackgroundImage(kit::Image::named("buttonMathPower.png"));
+                FlipsideCells::setLook(*cell(k), CellLook::MathPower);
                 cell(k)->setTitleColor(FlipsideViewController::mathPowerTitleColour());
             }
         }
         if (c.picked >= 0)
             tap(cell(c.picked));
-        std::vector<kit::Image*> looks;
+        std::vector<std::optional<CellLook>> looks;
         std::vector<kit::Color> colours;
         for (int k = 0; k < count; ++k) {
-            looks.push_back(cell(k)->backgroundImage(kit::Button::State::Normal).get());
+            looks.push_back(FlipsideCells::lookOf(*cell(k)));
             colours.push_back(cell(k)->titleColor());
         }
         std::string taskLine = s.numberOneLbl()->text();
@@ -208,13 +209,13 @@ TEST_F(FlipsidePowerUps, HintMarksAValidPair)
         tap(cell(12));
         EXPECT_EQ(kit::Random::scriptedLeft(), 0u) << "the draws: the first number, then the shuffle";
         EXPECT_EQ(achievements().size(), awarded + 1);
-        EXPECT_EQ(achievements().back(), "580862");
+        EXPECT_EQ(achievements().back(), AchievementIds::brightIdea);
         for (int k = 0; k < count; ++k) {
             SCOPED_TRACE("cell " + std::to_string(k));
             if (k == c.first || k == c.partner) {
-                EXPECT_TRUE(shows(cell(k), "hint.png"));
+                EXPECT_TRUE(shows(cell(k), CellLook::Hinted));
             } else {
-                EXPECT_EQ(cell(k)->backgroundImage(kit::Button::State::Normal).get(), looks[k]) << "changed look";
+                EXPECT_EQ(FlipsideCells::lookOf(*cell(k)), looks[k]) << "changed look";
             }
             // Only the partner's title turns white; the first keeps its colour.
             EXPECT_EQ(cell(k)->titleColor(), k == c.partner ? kit::Color::white() : colours[k]);
@@ -222,7 +223,7 @@ TEST_F(FlipsidePowerUps, HintMarksAValidPair)
         // A picked number stays picked: the picks and the task line are as they were.
         EXPECT_EQ(s.selectedButtons().size(), c.picked >= 0 ? 1u : 0u);
         EXPECT_EQ(s.numberOneLbl()->text(), taskLine);
-        FlipsideViewController::setMathPower(false);
+        FlipsideTestApi::setMathPower(false);
         dismiss();
     }
 }
@@ -233,15 +234,15 @@ TEST_F(FlipsidePowerUps, HintWithNothingToFindMarksNothingMore)
     std::vector<int> numbers(24, 90);
     setNumbers(numbers);
     s.setTotal(10);
-    FlipsideViewController::setMathType(1);
+    FlipsideTestApi::setMathType(1);
     tap(cell(12));
     // No number has a partner: each pass marks its first number and starts
     // again, until fewer than two candidates are left.
     int marked = 0;
     for (int k = 0; k < 25; ++k)
-        marked += shows(cell(k), "hint.png");
+        marked += shows(cell(k), CellLook::Hinted);
     EXPECT_EQ(marked, 23);
-    EXPECT_TRUE(shows(cell(12), "buttonDeactivated.png"));
+    EXPECT_TRUE(shows(cell(12), CellLook::Matched));
 }
 
 TEST_F(FlipsidePowerUps, TheTouchCircleRisesOrSinksAndFades)
@@ -333,7 +334,7 @@ TEST_F(FlipsidePowerUps, ATapGoesThroughTheTouchCircleToTheCellBeneath)
     ASSERT_TRUE(s.touchCircle()->frameInWindow().contains({ place.midX(), place.midY() }));
 
     harness->tap({ place.midX(), place.midY() });
-    EXPECT_TRUE(shows(beneath, "buttonPressed.png"));
+    EXPECT_TRUE(shows(beneath, CellLook::Picked));
     ASSERT_EQ(s.selectedButtons().size(), 1u);
     EXPECT_EQ(s.selectedButtons()[0].tag, beneath->tag());
 }

@@ -3,6 +3,8 @@
 #include "network/GameNetworkService.h"
 #include "network/NoticeBanner.h"
 #include "tests/support/ClientCalls.h"
+#include "tests/support/FlipsideTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 #include "tests/support/ReferencePicture.h"
 
 namespace {
@@ -70,7 +72,7 @@ TEST_F(FlipsideRounds, NewGameStartsTheNextRound)
     s.setTimeStart(3);
     s.setPairsFound(4);
     s.setSelectedButtons({ { 100, 3, 0 } });
-    FlipsideViewController::setHighestTime(30);
+    FlipsideTestApi::setHighestTime(30);
     // The label and the dial show the round's last state: 3 of 30 seconds.
     s.parseTime();
     ASSERT_EQ(s.timeLbl()->text(), "3");
@@ -86,7 +88,7 @@ TEST_F(FlipsideRounds, NewGameStartsTheNextRound)
     EXPECT_EQ(s.pairsFound(), 0);
     EXPECT_TRUE(s.selectedButtons().empty());
     EXPECT_EQ(s.timeStart(), 15);
-    EXPECT_EQ(FlipsideViewController::highestTime(), 15);
+    EXPECT_EQ(FlipsideTestApi::highestTime(), 15);
     EXPECT_EQ(s.powerUps(), powerUpKinds());
     ASSERT_EQ(s.onScreenPowerUps().size(), 1u);
     EXPECT_EQ(s.onScreenPowerUps()[0].button.get(), cell(12));
@@ -123,7 +125,7 @@ TEST_F(FlipsideRounds, ARoundEndsOnceEvenWhenTheClockTicksDuringItsSlideOut)
     harness->advance(0.7);
     s.setTimeStart(1);
     clearRound();
-    EXPECT_TRUE(s.isRoundOver());
+    EXPECT_TRUE(FlipsideTestApi(s).isRoundOver());
     EXPECT_EQ(s.pairsFound(), 12);
     // The found pairs added seconds; take them back so that the clock's
     // next tick, 0.3 s from now and inside the slide-out, reads 0.
@@ -131,13 +133,13 @@ TEST_F(FlipsideRounds, ARoundEndsOnceEvenWhenTheClockTicksDuringItsSlideOut)
     harness->advance(0.35);
     EXPECT_EQ(s.timeLbl()->text(), "0");
     EXPECT_TRUE(stopped(s.clock()));
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 0);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 0);
     harness->advance(0.3);
     EXPECT_EQ(s.currentRound(), 2);
-    EXPECT_EQ(count(achievements(), "450744"), 1);
+    EXPECT_EQ(count(achievements(), AchievementIds::spotlessRound), 1);
     harness->advance(2);
     EXPECT_EQ(s.currentRound(), 2);
-    EXPECT_EQ(count(achievements(), "450744"), 1);
+    EXPECT_EQ(count(achievements(), AchievementIds::spotlessRound), 1);
 }
 
 TEST_F(FlipsideRounds, TheTimelineOfARoundChange)
@@ -155,15 +157,16 @@ TEST_F(FlipsideRounds, TheTimelineOfARoundChange)
     EXPECT_TRUE(client.named("awardAchievement").empty());
     harness->advance(0.02);
     EXPECT_EQ(s.currentRound(), 2);
-    EXPECT_EQ(achievements(), std::vector<std::string> { "450744" });
-    EXPECT_FALSE(s.isRoundOver());
+    EXPECT_EQ(achievements(), std::vector<std::string> { AchievementIds::spotlessRound });
+    EXPECT_FALSE(FlipsideTestApi(s).isRoundOver());
 
     // The clean round reaches the score service complete, with its notice:
     // the service stores it and shows its banner over the game.
     EXPECT_EQ(client.named("awardAchievement"),
-        (std::vector<GameNetworkClient::Call> { { "awardAchievement", { "450744", "100", "true" } } }));
+        (std::vector<GameNetworkTestApi::Call> {
+            { "awardAchievement", { AchievementIds::spotlessRound, "100", "true" } } }));
     auto& service = network::GameNetworkService::shared();
-    auto stored = service.store().achievement("450744");
+    auto stored = service.store().achievement(AchievementIds::spotlessRound);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->percentComplete, 100.0);
     EXPECT_TRUE(stored->completedAt.has_value());
@@ -195,7 +198,7 @@ TEST_F(FlipsideRounds, ALeftOverNumberSpoilsTheCleanRoundAchievements)
     }
     s.setTimeStart(1);
     harness->advance(1.0);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 14);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 14);
     harness->advance(1.0);
     EXPECT_EQ(s.currentRound(), 2);
     EXPECT_TRUE(achievements().empty());
@@ -210,7 +213,7 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     // The last round is played through with Math Power on.
     cell(12)->setTitle("MP");
     tap(cell(12));
-    ASSERT_TRUE(FlipsideViewController::mathPower());
+    ASSERT_TRUE(FlipsideTestApi::mathPower());
     clearRound();
     int score = s.totalScore();
     int multiplier = s.multiplier();
@@ -223,7 +226,7 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     EXPECT_FLOAT_EQ(s.gridView()->frame().x(), -290);
     // Math Power ends with the game: off, its countdown stopped, the
     // multiplier not halved.
-    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_FALSE(FlipsideTestApi::mathPower());
     EXPECT_TRUE(stopped(s.mathPowerTimer()));
     EXPECT_EQ(s.multiplier(), multiplier);
     EXPECT_TRUE(stopped(s.clock()));
@@ -233,9 +236,11 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     int submitted = logIndex("Highscore of " + std::to_string(score) + " given to leaderboard 471384");
     ASSERT_GE(submitted, 0);
     EXPECT_EQ(logCount("Highscore of"), 1);
-    EXPECT_LT(submitted, logIndex("Attempted to give achievement: 450744"));
+    EXPECT_LT(submitted, logIndex(std::string("Attempted to give achievement: ") + AchievementIds::spotlessRound));
     // (The Math Power's own came with its tap.)
-    EXPECT_EQ(achievements(), (std::vector<std::string> { "450854", "450744", "450844" }));
+    EXPECT_EQ(achievements(),
+        (std::vector<std::string> {
+            AchievementIds::powerSurge, AchievementIds::spotlessRound, AchievementIds::spotlessGame }));
 
     ASSERT_TRUE(s.gameOverView());
     kit::View* panel = s.gameOverView().get();
@@ -288,11 +293,11 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     // The next game starts without Math Power.
     dismiss();
     auto& next = start();
-    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_FALSE(FlipsideTestApi::mathPower());
     EXPECT_EQ(next.mathTimeLeft(), 0);
     EXPECT_EQ(next.mathPowerTimer(), nullptr);
-    EXPECT_EQ(next.multiplier(), 1);
-    EXPECT_TRUE(shows(cell(0), "button.png"));
+    EXPECT_EQ(next.multiplier(), GameRules::startingMultiplier);
+    EXPECT_TRUE(shows(cell(0), CellLook::InPlay));
     EXPECT_EQ(cell(0)->titleColor(), kit::Color::white());
     EXPECT_EQ(*next.circle()->colour(), GraphView::defaultColour());
 }
@@ -316,7 +321,7 @@ TEST_F(FlipsideRounds, LeavingMidRoundStopsEverythingAndSubmitsNothing)
     auto& s = start();
     cell(12)->setTitle("MP");
     tap(cell(12));
-    ASSERT_TRUE(FlipsideViewController::mathPower());
+    ASSERT_TRUE(FlipsideTestApi::mathPower());
     ASSERT_EQ(s.multiplier(), 2);
     size_t awarded = achievements().size();
     s.completelyEndGame(false);
@@ -324,14 +329,14 @@ TEST_F(FlipsideRounds, LeavingMidRoundStopsEverythingAndSubmitsNothing)
     EXPECT_TRUE(stopped(s.clock()));
     EXPECT_TRUE(stopped(s.constantTimer()));
     EXPECT_TRUE(stopped(s.mathPowerTimer()));
-    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_FALSE(FlipsideTestApi::mathPower());
     // The cells keep their looks and the multiplier is not halved, now or
     // when the countdown would have ended.
-    EXPECT_TRUE(shows(cell(0), "buttonMathPower.png"));
+    EXPECT_TRUE(shows(cell(0), CellLook::MathPower));
     harness->advance(12);
     EXPECT_EQ(s.multiplier(), 2);
     EXPECT_EQ(s.mathTimeLeft(), 10);
-    EXPECT_TRUE(shows(cell(0), "buttonMathPower.png"));
+    EXPECT_TRUE(shows(cell(0), CellLook::MathPower));
     EXPECT_EQ(logCount("Highscore of"), 0);
     EXPECT_EQ(s.gameOverView(), nullptr);
     EXPECT_EQ(achievements().size(), awarded) << "only the power-up's own";

@@ -1,4 +1,5 @@
 #include "FlipsideFixture.h"
+#include "tests/support/FlipsideTestApi.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ TEST_F(FlipsideSetUp, StartsRoundOneWithItsStartingValues)
     usePreset("hard");
     auto& s = start();
 
-    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
     EXPECT_EQ(s.currentRound(), 1);
     EXPECT_EQ(s.gridSize(), 5);
     EXPECT_EQ(s.maxTime(), 15);
@@ -18,12 +19,12 @@ TEST_F(FlipsideSetUp, StartsRoundOneWithItsStartingValues)
     EXPECT_EQ(s.mathTimeLeft(), 0);
     EXPECT_EQ(s.totalScore(), 0);
     EXPECT_EQ(s.pairsFound(), 0);
-    EXPECT_TRUE(s.isLightboxHidden());
-    EXPECT_EQ(FlipsideViewController::highestTime(), 15);
-    EXPECT_EQ(FlipsideViewController::correctPairs(), 0);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 0);
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.0f);
-    EXPECT_EQ(FlipsideViewController::constantCount(), 0.0f);
+    EXPECT_TRUE(FlipsideTestApi(s).isLightboxHidden());
+    EXPECT_EQ(FlipsideTestApi::highestTime(), 15);
+    EXPECT_EQ(FlipsideTestApi::correctPairs(), 0);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 0);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.0f);
+    EXPECT_EQ(FlipsideTestApi::constantCount(), 0.0f);
     EXPECT_EQ(s.powerUps(), powerUpKinds());
     EXPECT_TRUE(s.selectedButtons().empty());
     EXPECT_EQ(s.lightBox(), nullptr);
@@ -39,10 +40,10 @@ TEST_F(FlipsideSetUp, StartsRoundOneWithItsStartingValues)
 
     // The timers of the table.
     ASSERT_TRUE(s.constantTimer());
-    EXPECT_DOUBLE_EQ(s.constantTimer()->interval(), 0.0166);
+    EXPECT_DOUBLE_EQ(s.constantTimer()->interval(), GameRules::stopwatchInterval);
     EXPECT_TRUE(s.constantTimer()->repeats());
     ASSERT_TRUE(s.clock());
-    EXPECT_DOUBLE_EQ(s.clock()->interval(), 1.0);
+    EXPECT_DOUBLE_EQ(s.clock()->interval(), GameRules::clockInterval);
     EXPECT_TRUE(s.clock()->repeats());
     EXPECT_EQ(s.clearUpTimer(), nullptr);
     EXPECT_EQ(s.mathPowerTimer(), nullptr);
@@ -82,7 +83,7 @@ TEST_F(FlipsideSetUp, DrawsRandomValuesInTheOrderOfItsSteps)
     auto& s = start();
     EXPECT_EQ(kit::Random::scriptedLeft(), 0u);
     EXPECT_EQ(s.total(), 15);
-    EXPECT_EQ(FlipsideViewController::mathType(), 1);
+    EXPECT_EQ(FlipsideTestApi::mathType(), 1);
     EXPECT_EQ(s.mathTypeLbl()->text(), "-");
     std::vector<std::string> titles;
     for (int k = 0; k < 25; ++k)
@@ -94,37 +95,37 @@ TEST_F(FlipsideSetUp, DrawsRandomValuesInTheOrderOfItsSteps)
     }
     expected.insert(expected.begin() + 12, "MR");
     EXPECT_EQ(titles, expected);
-    EXPECT_TRUE(shows(cell(12), "multiplierResetButton.png"));
+    EXPECT_TRUE(showsBadge(cell(12), "multiplierResetButton"));
 }
 
 TEST_F(FlipsideSetUp, ASecondGameStartsCleanWhateverTheFirstLeft)
 {
     usePreset("hard");
     start();
-    FlipsideViewController::setCorrectPairs(40);
-    FlipsideViewController::setIncorrectPairs(7);
-    FlipsideViewController::setFastestPair(0.25f);
-    FlipsideViewController::setMathPower(true);
+    FlipsideTestApi::setCorrectPairs(40);
+    FlipsideTestApi::setIncorrectPairs(7);
+    FlipsideTestApi::setFastestPair(0.25f);
+    FlipsideTestApi::setMathPower(true);
     screen->setTotalScore(900);
     screen->setMultiplier(9);
     harness->advance(3);
-    EXPECT_GT(FlipsideViewController::constantCount(), 1.0f);
+    EXPECT_GT(FlipsideTestApi::constantCount(), 1.0f);
     screen->mainMenu();
     EXPECT_EQ(presenter.finished, 1);
     dismiss();
 
     auto& s = start();
-    EXPECT_EQ(FlipsideViewController::constantCount(), 0.0f);
-    EXPECT_EQ(FlipsideViewController::correctPairs(), 0);
-    EXPECT_EQ(FlipsideViewController::incorrectPairs(), 0);
-    EXPECT_EQ(FlipsideViewController::fastestPair(), 0.0f);
-    EXPECT_FALSE(FlipsideViewController::mathPower());
+    EXPECT_EQ(FlipsideTestApi::constantCount(), 0.0f);
+    EXPECT_EQ(FlipsideTestApi::correctPairs(), 0);
+    EXPECT_EQ(FlipsideTestApi::incorrectPairs(), 0);
+    EXPECT_EQ(FlipsideTestApi::fastestPair(), 0.0f);
+    EXPECT_FALSE(FlipsideTestApi::mathPower());
     EXPECT_EQ(s.totalScore(), 0);
-    EXPECT_EQ(s.multiplier(), 1);
+    EXPECT_EQ(s.multiplier(), GameRules::startingMultiplier);
     EXPECT_EQ(s.currentRound(), 1);
-    EXPECT_TRUE(s.isLightboxHidden());
+    EXPECT_TRUE(FlipsideTestApi(s).isLightboxHidden());
     // Its number cells are in the ordinary look, not Math Power's.
-    EXPECT_TRUE(shows(cell(0), "button.png"));
+    EXPECT_TRUE(shows(cell(0), CellLook::InPlay));
 }
 
 TEST_F(FlipsideSetUp, TheStopwatchCountsTicksUntilTheGameEnds)
@@ -133,24 +134,24 @@ TEST_F(FlipsideSetUp, TheStopwatchCountsTicksUntilTheGameEnds)
     start();
     // Ticks at 0.0166 s, 0.0332 s, ...: one hundred by 1.665 s.
     harness->advance(1.665);
-    EXPECT_EQ(FlipsideViewController::constantCount(), 0x1.ffffeap-1f);
+    EXPECT_EQ(FlipsideTestApi::constantCount(), 0x1.ffffeap-1f);
 
     // It runs through a round's end and the change to the next round.
     screen->setTimeStart(1);
-    float before = FlipsideViewController::constantCount();
+    float before = FlipsideTestApi::constantCount();
     harness->advance(2.0);
     EXPECT_EQ(screen->currentRound(), 2);
     float expected = before;
     for (int i = 0; i < 120; ++i)
         expected = GameRules::stopwatchTick(expected);
-    EXPECT_NEAR(FlipsideViewController::constantCount(), expected, 0.0100001f);
+    EXPECT_NEAR(FlipsideTestApi::constantCount(), expected, 0.0100001f);
 
     // Leaving the game stops it for good.
     screen->mainMenu();
     EXPECT_TRUE(stopped(screen->constantTimer()));
-    float final = FlipsideViewController::constantCount();
+    float final = FlipsideTestApi::constantCount();
     harness->advance(5);
-    EXPECT_EQ(FlipsideViewController::constantCount(), final);
+    EXPECT_EQ(FlipsideTestApi::constantCount(), final);
 }
 
 TEST_F(FlipsideSetUp, DoneReportsToThePresenterAndStopsNothing)
@@ -183,9 +184,9 @@ TEST_F(FlipsideSetUp, NoTimerFiresIntoAScreenThatIsGone)
     ASSERT_FALSE(picked.empty());
     dismiss();
     EXPECT_TRUE(weak.expired());
-    float count = FlipsideViewController::constantCount();
+    float count = FlipsideTestApi::constantCount();
     harness->advance(3);
-    EXPECT_EQ(FlipsideViewController::constantCount(), count);
+    EXPECT_EQ(FlipsideTestApi::constantCount(), count);
     // The clear-up came due with its screen gone: it did nothing, and the
     // run loop let the spent timer go.
     EXPECT_EQ(taskLine->text(), picked);

@@ -1,5 +1,6 @@
 #include "FlipsideFixture.h"
 
+#include "tests/support/FlipsideTestApi.h"
 #include "tests/support/ReferencePicture.h"
 
 // The play screen at 2x compared with its committed pictures
@@ -66,8 +67,8 @@ TEST_F(FlipsideSnapshots, TheDialAtSeveralSweeps)
         { 7, true, "dial_mathpower_126" },
     };
     for (const auto& c : cases) {
-        FlipsideViewController::setMathPower(c.mathPower);
-        FlipsideViewController::setHighestTime(20);
+        FlipsideTestApi::setMathPower(c.mathPower);
+        FlipsideTestApi::setHighestTime(20);
         s.setTimeStart(c.left);
         s.parseTime();
         harness->advance(0.01);

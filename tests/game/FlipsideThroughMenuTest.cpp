@@ -7,6 +7,8 @@
 #include "network/DashboardView.h"
 #include "network/GameNetworkService.h"
 #include "tests/support/ClientCalls.h"
+#include "tests/support/FlipsideTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -21,7 +23,7 @@ protected:
     {
         FlipsideFixture::SetUp();
         registerAppClasses();
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::shutdown();
         ASSERT_TRUE(harness->launch());
         harness->advance(0.1);
     }
@@ -35,7 +37,7 @@ TEST_F(FlipsideThroughMenu, AWholeGameFromTheMenuAndBack)
     // The dashboard dates its scores: a fixed moment, in UTC.
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    GameNetworkClient::setClockForTesting([] { return int64_t { 1765886400 }; }); // 16 Dec 2025, 12:00
+    GameNetworkTestApi::setClock([] { return int64_t { 1765886400 }; }); // 16 Dec 2025, 12:00
     ClientCallRecorder client;
     ASSERT_TRUE(harness->tap(harness->buttonTitled("New game")));
     harness->advance(0.6);
@@ -60,11 +62,11 @@ TEST_F(FlipsideThroughMenu, AWholeGameFromTheMenuAndBack)
         harness->advance(0.7);
     }
     harness->advance(2);
-    EXPECT_EQ(FlipsideViewController::correctPairs(), 144);
+    EXPECT_EQ(FlipsideTestApi::correctPairs(), 144);
     std::string score = std::to_string(screen->totalScore());
     EXPECT_EQ(logCount("Highscore of " + score + " given to leaderboard 471364"), 1);
     EXPECT_EQ(client.named("postHighScore"),
-        (std::vector<GameNetworkClient::Call> { { "postHighScore", { score, "471364", "empty", "empty" } } }));
+        (std::vector<GameNetworkTestApi::Call> { { "postHighScore", { score, "471364", "empty", "empty" } } }));
     // The panel, with the banner of the clean game over it.
     EXPECT_TRUE(looksAsDrawn(*harness, "flipside_game_over"));
 

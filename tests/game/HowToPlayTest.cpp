@@ -13,6 +13,8 @@
 #include "kit/ScrollView.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ApplicationStorageTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -150,8 +152,8 @@ protected:
     void SetUp() override
     {
         registerAppClasses();
-        ApplicationStorage::sharedStorage()->resetForTesting();
-        GameNetworkClient::shutdownForTesting();
+        ApplicationStorageTestApi::reset();
+        GameNetworkTestApi::shutdown();
         ASSERT_TRUE(harness.launch());
         menu = BrelvinAppDelegate::shared()->mainViewController().get();
         harness.advance(0.1);
@@ -159,8 +161,8 @@ protected:
     }
     void TearDown() override
     {
-        GameNetworkClient::shutdownForTesting();
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        GameNetworkTestApi::shutdown();
+        ApplicationStorageTestApi::reset();
     }
 
     HowToPlayViewController* open()

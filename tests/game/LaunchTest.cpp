@@ -7,7 +7,9 @@
 #include "kit/InterfaceLoader.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ApplicationStorageTestApi.h"
 #include "tests/support/ClientCalls.h"
+#include "tests/support/GameNetworkTestApi.h"
 #include "tests/support/ReferencePicture.h"
 
 #include <gtest/gtest.h>
@@ -35,18 +37,18 @@ protected:
     void SetUp() override
     {
         registerAppClasses();
-        ApplicationStorage::sharedStorage()->resetForTesting();
-        GameNetworkClient::shutdownForTesting();
-        GameNetworkClient::setCallRecorder([this](const GameNetworkClient::Call& call) {
+        ApplicationStorageTestApi::reset();
+        GameNetworkTestApi::shutdown();
+        GameNetworkTestApi::setCallRecorder([this](const GameNetworkTestApi::Call& call) {
             calls.push_back(call.name);
             clientCalls.push_back(call);
         });
     }
     void TearDown() override
     {
-        GameNetworkClient::setCallRecorder({});
-        GameNetworkClient::shutdownForTesting();
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        GameNetworkTestApi::setCallRecorder({});
+        GameNetworkTestApi::shutdown();
+        ApplicationStorageTestApi::reset();
         registerAppClasses();
     }
     GameSettings& settings() { return *ApplicationStorage::sharedStorage()->gameSettings(); }
@@ -62,7 +64,7 @@ protected:
 
     backend::Harness harness;
     std::vector<std::string> calls;
-    std::vector<GameNetworkClient::Call> clientCalls;
+    std::vector<GameNetworkTestApi::Call> clientCalls;
 };
 
 }
@@ -91,7 +93,7 @@ TEST_F(LaunchTest, TheMainWindowBringsUpTheDelegateTheWindowAndTheMenu)
     // The client starts last in launch, with the build's key and secret and
     // the game's name; then the program becomes active.
     EXPECT_EQ(clientCalls,
-        (std::vector<GameNetworkClient::Call> {
+        (std::vector<GameNetworkTestApi::Call> {
             { "startService", { expectedProductKey(), expectedProductSecret(), "Quillix" } },
             { "notifyDidBecomeActive", {} } }));
 }
@@ -124,7 +126,7 @@ TEST_F(LaunchTest, AnEarlierGameIsLoadedBeforeTheMenuAppears)
     const GameStatistics earlier { { "speed", 12.5f }, { "attention", 50 }, { "reaction", 99 } };
     settings().setPreviousScore(earlier);
     settings().saveData();
-    ApplicationStorage::sharedStorage()->resetForTesting();
+    ApplicationStorageTestApi::reset();
     kit::InterfaceLoader::registerClass("MainViewController", [] { return std::make_shared<ObservingMenu>(); });
     ObservingMenu::previousScoreAtLoad.reset();
 

@@ -8,6 +8,8 @@
 #include "kit/ImageView.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ApplicationStorageTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 #include "tests/support/ReferencePicture.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +28,8 @@ protected:
     void SetUp() override
     {
         registerAppClasses();
-        ApplicationStorage::sharedStorage()->resetForTesting();
-        GameNetworkClient::shutdownForTesting();
+        ApplicationStorageTestApi::reset();
+        GameNetworkTestApi::shutdown();
         ASSERT_TRUE(harness.launch());
         ASSERT_NE(menu(), nullptr);
         harness.advance(0.1);
@@ -35,9 +37,9 @@ protected:
     }
     void TearDown() override
     {
-        GameNetworkClient::setCallObserver({});
-        GameNetworkClient::shutdownForTesting();
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        GameNetworkTestApi::setCallObserver({});
+        GameNetworkTestApi::shutdown();
+        ApplicationStorageTestApi::reset();
     }
 
     MainViewController* menu() const
@@ -299,7 +301,7 @@ TEST_F(MenuTest, AnUnknownTitleWritesNothingAndStillPresentsThePlayScreen)
 TEST_F(MenuTest, HighscoresOpensTheDashboardWithOneClick)
 {
     std::vector<std::string> calls;
-    GameNetworkClient::setCallObserver([&](const std::string& call) { calls.push_back(call); });
+    GameNetworkTestApi::setCallObserver([&](const std::string& call) { calls.push_back(call); });
     ASSERT_TRUE(harness.tap(holderButton("Highscores")));
     EXPECT_EQ(calls, std::vector<std::string> { "presentDashboard" });
     harness.advance(0.6);

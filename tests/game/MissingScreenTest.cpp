@@ -12,6 +12,9 @@
 #include "kit/Paths.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
+#include "tests/support/ApplicationStorageTestApi.h"
+#include "tests/support/FlipsideTestApi.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +73,8 @@ protected:
     void start(const std::string& missing)
     {
         registerAppClasses();
-        ApplicationStorage::sharedStorage()->resetForTesting();
-        GameNetworkClient::shutdownForTesting();
+        ApplicationStorageTestApi::reset();
+        GameNetworkTestApi::shutdown();
         resources = std::make_unique<ResourcesWithout>(missing);
         harness = std::make_unique<backend::Harness>(resourcesAt(resources->path()));
         ASSERT_TRUE(harness->launch());
@@ -79,10 +82,10 @@ protected:
     }
     void TearDown() override
     {
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::shutdown();
         harness.reset();
         kit::Paths::setResourceDirectory("");
-        ApplicationStorage::sharedStorage()->resetForTesting();
+        ApplicationStorageTestApi::reset();
     }
 
     MainViewController* menu() const { return BrelvinAppDelegate::shared()->mainViewController().get(); }
@@ -154,7 +157,7 @@ TEST_F(MissingScreen, HowToPlayWithoutItsDescriptionStaysOnTheMenuAndOnThePaused
     EXPECT_EQ(linesNaming("HowToPlayView"), 2);
     ASSERT_TRUE(tapTitled("Return to game"));
     harness->advance(0.6);
-    EXPECT_TRUE(game->isLightboxHidden());
+    EXPECT_TRUE(FlipsideTestApi(*game).isLightboxHidden());
 }
 
 }

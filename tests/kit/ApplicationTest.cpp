@@ -180,9 +180,7 @@ TEST_F(ApplicationTest, MinimisedGameClockDoesNotRunDown)
 
 TEST_F(ApplicationTest, RunLaunchesAndLoopsUntilTheWindowIsClosed)
 {
-    kit::Event close;
-    close.type = kit::Event::Type::Quit;
-    harness.platform().pushEvent(close);
+    harness.platform().pushEvent(kit::Event::make(kit::Event::Type::Quit));
     char name[] = "Quillix";
     char* argv[] = { name, nullptr };
     EXPECT_EQ(kit::applicationMain(1, argv, harness.platform()), 0);

@@ -17,13 +17,6 @@ using kit::Timer;
 
 namespace {
 
-Event event(Event::Type type)
-{
-    Event e;
-    e.type = type;
-    return e;
-}
-
 // Fails the test and ends the loop if run() is still going at `deadline`
 // virtual seconds: a hang shows up as a failure, not a stuck test.
 std::shared_ptr<Timer> armReaper(double deadline)
@@ -42,7 +35,7 @@ TEST(RunLoopTest, RunDispatchesQueuedEventsFiresTimersAndReturnsOnQuit)
     auto timer = Timer::scheduled(1.0, true, {}, [&] {
         ticks.push_back(harness.now());
         if (ticks.size() == 3)
-            harness.platform().pushEvent(event(Event::Type::Quit));
+            harness.platform().pushEvent(Event::make(Event::Type::Quit));
     });
     int code = kit::RunLoop::main().run();
     EXPECT_EQ(code, 0);
@@ -173,9 +166,9 @@ TEST(RunLoopTest, TheLoopServesTheClientItWasGiven)
     RecordingClient client;
     loop.setClient(&client);
 
-    loop.dispatchEvent(event(Event::Type::TouchBegan));
-    loop.dispatchEvent(event(Event::Type::FocusLost));
-    loop.dispatchEvent(event(Event::Type::Scroll));
+    loop.dispatchEvent(Event::make(Event::Type::TouchBegan));
+    loop.dispatchEvent(Event::make(Event::Type::FocusLost));
+    loop.dispatchEvent(Event::make(Event::Type::Scroll));
     EXPECT_EQ(client.events,
         (std::vector<Event::Type> { Event::Type::TouchBegan, Event::Type::FocusLost, Event::Type::Scroll }));
 
@@ -207,7 +200,7 @@ TEST(RunLoopTest, TheLoopServesTheClientItWasGiven)
     EXPECT_EQ(fired, 1);
 
     // Quit reaches the client, and the loop stops by itself.
-    loop.dispatchEvent(event(Event::Type::Quit));
+    loop.dispatchEvent(Event::make(Event::Type::Quit));
     EXPECT_EQ(client.events.back(), Event::Type::Quit);
     EXPECT_TRUE(loop.isQuitting());
     loop.setClient(application);

@@ -1,4 +1,6 @@
 #include "NetworkTestSupport.h"
+#include "app/AchievementIds.h"
+#include "app/DifficultyPresets.h"
 #include "network/GameNetworkCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +12,26 @@ namespace {
 TEST(GameNetworkCatalogueTest, TheShippedCatalogueTitlesEveryBoardAndAwardTheGameUses)
 {
     auto catalogue = GameNetworkCatalogue::load(QUILLIX_SOURCE_DIR "/resources/network/catalogue.json");
-    const char* boards[] = { "471354", "471364", "471374", "471384" };
-    const char* awards[]
-        = { "450744", "450844", "580822", "580832", "580842", "580852", "450854", "450812", "580862", "450864" };
-    for (const char* id : boards) {
+    // Every difficulty's board but Unending's, which has none.
+    std::vector<std::string> boards;
+    for (const auto& preset : difficultyPresets) {
+        if (!preset.highscoreCode.empty())
+            boards.emplace_back(preset.highscoreCode);
+    }
+    ASSERT_EQ(boards.size(), 4u);
+    for (const auto& id : boards) {
         SCOPED_TRACE(id);
         ASSERT_NE(catalogue.leaderboard(id), nullptr);
         EXPECT_NE(catalogue.leaderboardTitle(id), id);
     }
-    for (const char* id : awards) {
+    for (const char* id : AchievementIds::all) {
         SCOPED_TRACE(id);
         ASSERT_NE(catalogue.achievement(id), nullptr);
         EXPECT_NE(catalogue.achievementTitle(id), id);
         EXPECT_FALSE(catalogue.achievement(id)->detail.empty());
     }
     // Listed in the order the dashboard shows them.
-    ASSERT_EQ(catalogue.leaderboards().size(), std::size(boards));
+    ASSERT_EQ(catalogue.leaderboards().size(), boards.size());
     EXPECT_EQ(catalogue.leaderboards().front().title, "Easy");
     EXPECT_EQ(catalogue.leaderboards().back().title, "Expert");
 }

@@ -13,6 +13,7 @@
 #include "network/GameNetworkStore.h"
 #include "network/NetworkStyle.h"
 #include "network/NoticeBanner.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -70,17 +71,17 @@ protected:
         button->setTitle("Game");
         button->addAction("tapped", [this](kit::Object*) { ++m_gameTaps; });
         m_gameButton = m_window->addSubview(std::move(button));
-        GameNetworkClient::setClockForTesting([this] { return m_now; });
+        GameNetworkTestApi::setClock([this] { return m_now; });
         GameNetworkClient::startService(validKey, validSecret, "Quillix");
     }
 
-    void TearDown() override { GameNetworkClient::shutdownForTesting(); }
+    void TearDown() override { GameNetworkTestApi::shutdown(); }
 
     // Ends the session as a restart would, keeping the documents folder.
     void restart()
     {
-        GameNetworkClient::shutdownForTesting();
-        GameNetworkClient::setClockForTesting([this] { return m_now; });
+        GameNetworkTestApi::shutdown();
+        GameNetworkTestApi::setClock([this] { return m_now; });
         GameNetworkClient::startService(validKey, validSecret, "Quillix");
     }
 
@@ -141,7 +142,7 @@ TEST_F(GameNetworkClientTest, ScoresAndAchievementsSurviveARestart)
     EXPECT_TRUE(GameNetworkClient::awardAchievement("450744", 100, true));
     EXPECT_TRUE(banners().empty());
     GameNetworkClient::postHighScore(3300, "471384", {}, {});
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
 
     GameNetworkStore store;
     ASSERT_EQ(store.open(m_harness.documentsDirectory()), GameNetworkStore::State::Writable);
@@ -177,7 +178,7 @@ TEST_F(GameNetworkClientTest, PostedScoresKeepTheirHistoryAndTheOutcomeArrivesOn
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(successes, 5);
 
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
     RawDatabase raw(databasePath());
     EXPECT_EQ(raw.rows("SELECT leaderboard, score, typeof(score), posted_at FROM scores ORDER BY id"),
         (std::vector<std::string> { "471354|40|integer|1800000000", "471354|0|integer|1800000001",
@@ -248,7 +249,7 @@ TEST_F(GameNetworkClientTest, HostileIdsAreStoredAsTextAndShownByIdOnTheDashboar
     EXPECT_EQ(labelsWithText(dashboards()[0], "77").size(), 1u);
     EXPECT_EQ(labelsWithText(dashboards()[0], "78").size(), 1u);
 
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
     RawDatabase raw(databasePath());
     EXPECT_EQ(raw.rows("SELECT leaderboard, typeof(leaderboard) FROM scores ORDER BY id"),
         (std::vector<std::string> { board + "|text", "471354|text" }));
@@ -381,7 +382,7 @@ TEST_F(GameNetworkClientTest, ACorruptDatabaseIsSetAsideTheSessionIsSavedAndTheP
     EXPECT_EQ(seen,
         (std::vector<std::string> { std::string(Service::repairedHeading) + ": " + Service::repairedTitle,
             "ACHIEVEMENT UNLOCKED: Spotless Game" }));
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
 
     RawDatabase fresh(databasePath());
     EXPECT_EQ(fresh.rows("SELECT score FROM scores"), (std::vector<std::string> { "880" }));
@@ -456,7 +457,7 @@ TEST_F(GameNetworkClientTest, WritesKeptForLaterOutliveTheProgramAndGoInAtTheNex
         GameNetworkClient::postHighScore(2, "471374", {}, {});
         GameNetworkClient::awardAchievement("580842", 100, false);
         // Killed, as far as the service knows: no entering the background.
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::shutdown();
         ASSERT_TRUE(other.exec("COMMIT"));
     }
     restart();
@@ -465,7 +466,7 @@ TEST_F(GameNetworkClientTest, WritesKeptForLaterOutliveTheProgramAndGoInAtTheNex
     EXPECT_EQ(RawDatabase(databasePath()).rows("SELECT count(*) FROM scores"), (std::vector<std::string> { "1" }));
     auto seen = watchNotices(3);
     EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::savedHeading) + ": " + Service::savedTitle }));
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
 
     RawDatabase raw(databasePath());
     EXPECT_EQ(raw.rows("SELECT score FROM scores ORDER BY id"), (std::vector<std::string> { "1", "2" }));
@@ -485,7 +486,7 @@ TEST_F(GameNetworkClientTest, ALaunchThatFindsTheDatabaseStillLockedSaysSoAgainA
     RawDatabase other(databasePath());
     ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
     GameNetworkClient::postHighScore(2, "471374", {}, {});
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
 
     restart();
     // A game of this session ends before the earlier one is taken from the
@@ -522,7 +523,7 @@ TEST_F(GameNetworkClientTest, EnteringTheBackgroundWaitsLongerForTheLock)
 
 TEST_F(GameNetworkClientTest, WhereNothingCanBeWrittenThePlayerIsToldTheSessionCannotBeKept)
 {
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
     ASSERT_TRUE(kit::Paths::ensureDirectory(m_harness.documentsDirectory()));
     std::string blocker = m_harness.documentsDirectory() + "/not-a-folder";
     networktest::writeFile(blocker, "a file where the folder should be");
@@ -575,7 +576,7 @@ TEST_F(GameNetworkClientTest, EveryCallIsReportedByNameBeforeItRuns)
 {
     std::vector<std::string> calls;
     bool dashboardBeforeItsCall = false;
-    GameNetworkClient::setCallObserver([&](const std::string& call) {
+    GameNetworkTestApi::setCallObserver([&](const std::string& call) {
         calls.push_back(call);
         if (call == "presentDashboard")
             dashboardBeforeItsCall = !dashboards().empty();
@@ -618,7 +619,7 @@ TEST_F(GameNetworkClientTest, AMissingOrMalformedKeyLogsOneLineWithoutTheValuesA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + " / " + c.secret);
         ++score;
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::shutdown();
         size_t before = m_harness.logLines().size();
         GameNetworkClient::startService(c.key, c.secret, "Quillix");
         // Starting twice, as a relaunch of the delegate might, says it once.
@@ -644,7 +645,7 @@ TEST_F(GameNetworkClientTest, AMissingOrMalformedKeyLogsOneLineWithoutTheValuesA
         }
     }
     // Nor are they written anywhere in the store.
-    GameNetworkClient::shutdownForTesting();
+    GameNetworkTestApi::shutdown();
     auto bytes = networktest::readFile(databasePath());
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.find(validKey.substr(0, 8)), std::string::npos);

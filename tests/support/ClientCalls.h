@@ -4,14 +4,15 @@
 
 #include "network/GameNetworkClient.h"
 #include "quillix/ProductCredentials.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-namespace GameNetworkClient {
+namespace network {
 
-inline std::string describe(const Call& call)
+inline std::string describe(const GameNetworkService::Call& call)
 {
     std::string text = call.name + "(";
     for (size_t i = 0; i < call.arguments.size(); ++i)
@@ -20,7 +21,7 @@ inline std::string describe(const Call& call)
 }
 
 // How gtest prints a call in a failure.
-inline void PrintTo(const Call& call, std::ostream* os) { *os << describe(call); }
+inline void PrintTo(const GameNetworkService::Call& call, std::ostream* os) { *os << describe(call); }
 
 }
 
@@ -34,16 +35,16 @@ class ClientCallRecorder {
 public:
     ClientCallRecorder()
     {
-        GameNetworkClient::setCallRecorder([this](const GameNetworkClient::Call& call) { calls.push_back(call); });
+        GameNetworkTestApi::setCallRecorder([this](const GameNetworkTestApi::Call& call) { calls.push_back(call); });
     }
-    ~ClientCallRecorder() { GameNetworkClient::setCallRecorder({}); }
+    ~ClientCallRecorder() { GameNetworkTestApi::setCallRecorder({}); }
     ClientCallRecorder(const ClientCallRecorder&) = delete;
     ClientCallRecorder& operator=(const ClientCallRecorder&) = delete;
 
     // The calls of one name, in order.
-    std::vector<GameNetworkClient::Call> named(const std::string& name) const
+    std::vector<GameNetworkTestApi::Call> named(const std::string& name) const
     {
-        std::vector<GameNetworkClient::Call> found;
+        std::vector<GameNetworkTestApi::Call> found;
         for (const auto& call : calls) {
             if (call.name == name)
                 found.push_back(call);
@@ -51,5 +52,5 @@ public:
         return found;
     }
 
-    std::vector<GameNetworkClient::Call> calls;
+    std::vector<GameNetworkTestApi::Call> calls;
 };

@@ -22,6 +22,7 @@
 #include "network/GameNetworkClient.h"
 #include "network/GameNetworkService.h"
 #include "network/NoticeBanner.h"
+#include "tests/support/GameNetworkTestApi.h"
 
 #include <csignal>
 #include <cstdio>
@@ -86,7 +87,7 @@ public:
         if (m_options.saveData)
             m_settings.saveData();
         say("done");
-        GameNetworkClient::shutdownForTesting();
+        GameNetworkTestApi::shutdown();
     }
 
     static void say(const std::string& line)
