@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "GraphicsContext.h"
+#include "ImageView.h"
 #include "Log.h"
 #include "View.h"
 
@@ -178,6 +179,20 @@ public:
             cairo_restore(cr);
             return;
         }
+        if (p.alpha < 1.0f && isLoneImage(view) && onWholePixels(p, cr)) {
+            // One picture on whole pixels and nothing else: painted at its
+            // alpha, it is the picture a layer would give, without a full
+            // screen's layer (a background fading in). Edges across pixels
+            // would blend their coverage and the alpha in another order.
+            cairo_save(cr);
+            place(p, cr);
+            if (view.clipsToBounds())
+                context.clip(p.bounds);
+            if (const auto& image = static_cast<const ImageView&>(view).image())
+                context.drawImage(*image, p.bounds, p.alpha);
+            cairo_restore(cr);
+            return;
+        }
         if (p.alpha < 1.0f) {
             drawTranslucent(view, cr, depth);
             return;
@@ -191,6 +206,26 @@ public:
 private:
     // A plain view with no subviews: it draws its background colour and nothing else.
     static bool isPlainFill(const View& view) { return typeid(view) == typeid(View) && view.subviews().empty(); }
+
+    // An image view with no background colour and no subviews: it paints
+    // its picture once and nothing else.
+    static bool isLoneImage(const View& view)
+    {
+        return typeid(view) == typeid(ImageView) && view.subviews().empty()
+            && view.presentation().backgroundColor.isClear();
+    }
+
+    static bool onWholePixels(const View::Presentation& p, cairo_t* cr)
+    {
+        cairo_matrix_t parent;
+        cairo_get_matrix(cr, &parent);
+        cairo_matrix_t m = placement(p, parent);
+        if (m.xy != 0 || m.yx != 0)
+            return false;
+        Box box = deviceBox(p.bounds, m);
+        auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+        return whole(box.x1) && whole(box.y1) && whole(box.x2) && whole(box.y2);
+    }
 
     static void place(const View::Presentation& p, cairo_t* cr)
     {
