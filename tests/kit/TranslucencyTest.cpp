@@ -104,4 +104,30 @@ TEST(Translucency, PaintedWithoutALayerItIsThePictureALayerGives)
     kit::Renderer::releaseLayers();
 }
 
+// A layer stays for the next frame only while frames use it: when the inner
+// of two translucent views turns opaque (its fade is over) while the outer
+// one still fades, the inner level's layer goes with the next frame.
+TEST(Translucency, ALayerNoFrameUsesIsLetGo)
+{
+    kit::View root(kit::Rect(0, 0, 100, 80));
+    auto* outer = root.addSubview(kit::View::make<kit::View>(kit::Rect(0, 0, 100, 80)));
+    outer->setAlpha(0.5f);
+    auto* inner = outer->addSubview(kit::View::make<kit::View>(kit::Rect(10, 10, 50, 50)));
+    inner->addSubview(kit::View::make<kit::View>(kit::Rect(5, 5, 10, 10)))->setBackgroundColor(kit::Color::white());
+    const size_t screen = 200u * 160 * 4;
+    struct Step {
+        float outerAlpha, innerAlpha;
+        size_t layers;
+    };
+    const Step steps[] = { { 0.5f, 0.5f, 2 * screen }, { 0.6f, 1.0f, screen }, { 0.7f, 0.5f, 2 * screen },
+        { 1.0f, 0.5f, screen }, { 1.0f, 1.0f, 0 } };
+    kit::Renderer::releaseLayers();
+    for (const auto& step : steps) {
+        outer->setAlpha(step.outerAlpha);
+        inner->setAlpha(step.innerAlpha);
+        draw(root);
+        EXPECT_EQ(kit::Renderer::layerBytes(), step.layers) << step.outerAlpha << " / " << step.innerAlpha;
+    }
+}
+
 }
