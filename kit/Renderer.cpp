@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "GraphicsContext.h"
+#include "ImageView.h"
 #include "Log.h"
 #include "View.h"
 
@@ -107,7 +108,8 @@ Box extents(const View& view, const cairo_matrix_t& parent)
 }
 
 // Offscreen layers for translucent views, one per nesting depth, kept from
-// frame to frame: a full-screen group costs a 2.4 MB allocation otherwise.
+// frame to frame while frames use them: a full-screen group costs a 2.4 MB
+// allocation otherwise. A layer that a frame did not use goes with it.
 class Layers {
 public:
     static Layers& shared()
@@ -118,8 +120,9 @@ public:
     cairo_surface_t* layer(size_t depth, int width, int height)
     {
         if (m_layers.size() <= depth)
-            m_layers.resize(depth + 1, nullptr);
-        cairo_surface_t*& surface = m_layers[depth];
+            m_layers.resize(depth + 1);
+        Layer& entry = m_layers[depth];
+        cairo_surface_t*& surface = entry.surface;
         if (surface
             && (cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height)) {
             cairo_surface_destroy(surface);
@@ -127,30 +130,50 @@ public:
         }
         if (!surface)
             surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        entry.used = true;
         return surface;
     }
     ~Layers() { release(); }
     size_t bytes() const
     {
         size_t total = 0;
-        for (auto* surface : m_layers) {
-            if (surface)
-                total += static_cast<size_t>(cairo_image_surface_get_stride(surface))
-                    * cairo_image_surface_get_height(surface);
+        for (const auto& entry : m_layers) {
+            if (entry.surface)
+                total += static_cast<size_t>(cairo_image_surface_get_stride(entry.surface))
+                    * cairo_image_surface_get_height(entry.surface);
         }
         return total;
     }
+    void beginFrame()
+    {
+        for (auto& entry : m_layers)
+            entry.used = false;
+    }
+    void endFrame()
+    {
+        for (auto& entry : m_layers) {
+            if (!entry.used)
+                drop(entry);
+        }
+    }
     void release()
     {
-        for (auto*& surface : m_layers) {
-            if (surface)
-                cairo_surface_destroy(surface);
-            surface = nullptr;
-        }
+        for (auto& entry : m_layers)
+            drop(entry);
     }
 
 private:
-    std::vector<cairo_surface_t*> m_layers;
+    struct Layer {
+        cairo_surface_t* surface { nullptr };
+        bool used { false };
+    };
+    static void drop(Layer& entry)
+    {
+        if (entry.surface)
+            cairo_surface_destroy(entry.surface);
+        entry.surface = nullptr;
+    }
+    std::vector<Layer> m_layers;
 };
 
 class TreePainter {
@@ -178,6 +201,20 @@ public:
             cairo_restore(cr);
             return;
         }
+        if (p.alpha < 1.0f && isLoneImage(view) && onWholePixels(p, cr)) {
+            // One picture on whole pixels and nothing else: painted at its
+            // alpha, it is the picture a layer would give, without a full
+            // screen's layer (a background fading in). Edges across pixels
+            // would blend their coverage and the alpha in another order.
+            cairo_save(cr);
+            place(p, cr);
+            if (view.clipsToBounds())
+                context.clip(p.bounds);
+            if (const auto& image = static_cast<const ImageView&>(view).image())
+                context.drawImage(*image, p.bounds, p.alpha);
+            cairo_restore(cr);
+            return;
+        }
         if (p.alpha < 1.0f) {
             drawTranslucent(view, cr, depth);
             return;
@@ -191,6 +228,25 @@ public:
 private:
     // A plain view with no subviews: it draws its background colour and nothing else.
     static bool isPlainFill(const View& view) { return typeid(view) == typeid(View) && view.subviews().empty(); }
+    // An image view with no background colour and no subviews: it paints
+    // its picture once and nothing else.
+    static bool isLoneImage(const View& view)
+    {
+        return typeid(view) == typeid(ImageView) && view.subviews().empty()
+            && view.presentation().backgroundColor.isClear();
+    }
+
+    static bool onWholePixels(const View::Presentation& p, cairo_t* cr)
+    {
+        cairo_matrix_t parent;
+        cairo_get_matrix(cr, &parent);
+        cairo_matrix_t m = placement(p, parent);
+        if (m.xy != 0 || m.yx != 0)
+            return false;
+        Box box = deviceBox(p.bounds, m);
+        auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+        return whole(box.x1) && whole(box.y1) && whole(box.x2) && whole(box.y2);
+    }
 
     static void place(const View::Presentation& p, cairo_t* cr)
     {
@@ -323,7 +379,9 @@ void render(View& root, cairo_surface_t* surface, float scale, float offsetX)
     GraphicsContext context(cr);
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, offsetX, 0);
+    Layers::shared().beginFrame();
     TreePainter(width, height).draw(root, cr, context, 0);
+    Layers::shared().endFrame();
 
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         static bool logged = false;

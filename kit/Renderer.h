@@ -15,7 +15,8 @@ class View;
 namespace Renderer {
 void render(View& root, cairo_surface_t* surface, float scale, float offsetX = 0);
 // Lets go of the offscreen layers that translucent views are drawn into
-// (a full screen each), which are otherwise kept from frame to frame.
+// (a full screen each), which are otherwise kept for the next frame as long
+// as each frame uses them.
 void releaseLayers();
 // Bytes those layers hold now.
 size_t layerBytes();

@@ -4,11 +4,14 @@
 outside: resident memory, wakeups (voluntary context switches over all its
 threads), CPU, and the delay from a tap to the first sample of its click.
 
-    session.py [--games N] [--shots DIR] PROGRAM
+    session.py [--games N] [--shots DIR] [--maps DIR] PROGRAM
 
 The program runs with SDL's disk audio driver, which writes what it plays to
 a file at the pace of a sound card; the delay is read from that file. Prints
-one line per figure, "name=value".
+one line per figure, "name=value". With --maps, writes DIR/<part>.txt: where
+the resident memory was at the largest seen in each part of the session, by
+mapping (from /proc/PID/smaps), largest first, and DIR/parts.txt: when each
+part began (CLOCK_MONOTONIC seconds).
 """
 import ctypes
 import glob
@@ -162,6 +165,25 @@ class Process:
             total += int(self._status(path).get("voluntary_ctxt_switches", "0"))
         return total
 
+    def maps(self):
+        """Resident KiB by mapping: the heap, each anonymous mapping by its
+        address range, each file by its path (all its mappings together)."""
+        sizes = {}
+        name = None
+        try:
+            with open(f"/proc/{self.pid}/smaps") as f:
+                for line in f:
+                    fields = line.split()
+                    if not fields:
+                        continue
+                    if "-" in fields[0] and not fields[0].endswith(":"):
+                        name = fields[5] if len(fields) > 5 else f"anonymous {fields[0]}"
+                    elif fields[0] == "Rss:" and name is not None:
+                        sizes[name] = sizes.get(name, 0) + int(fields[1])
+        except OSError:
+            pass
+        return sizes
+
     def threads(self):
         return len(glob.glob(f"/proc/{self.pid}/task/*"))
 
@@ -220,6 +242,7 @@ def main():
     args = sys.argv[1:]
     games = 50
     shots = None
+    maps = None
     while args and args[0].startswith("--"):
         if args[0] == "--games":
             games = int(args[1])
@@ -228,10 +251,14 @@ def main():
             shots = args[1]
             os.makedirs(shots, exist_ok=True)
             args = args[2:]
+        elif args[0] == "--maps":
+            maps = args[1]
+            os.makedirs(maps, exist_ok=True)
+            args = args[2:]
         else:
             sys.exit(f"session: unknown option {args[0]}")
     if not args:
-        sys.exit("usage: session.py [--games N] [--shots DIR] PROGRAM")
+        sys.exit("usage: session.py [--games N] [--shots DIR] [--maps DIR] PROGRAM")
 
     tmp = tempfile.mkdtemp(prefix="quillix-session-")
     speaker_file = os.path.join(tmp, "speaker.raw")
@@ -266,17 +293,29 @@ def main():
         while sampling[0]:
             size = proc.resident_kib()
             with lock:
-                peaks[phase[0]] = max(peaks.get(phase[0], 0), size)
+                part = phase[0]
+                larger = size > peaks.get(part, 0)
+                if larger:
+                    peaks[part] = size
+            if larger and maps:
+                by_mapping = sorted(proc.maps().items(), key=lambda item: -item[1])
+                with open(os.path.join(maps, part.replace(" ", "-") + ".txt"), "w") as f:
+                    f.write(f"resident {size} KiB at {time.monotonic() - started:.2f} s\n")
+                    f.writelines(f"{kib:8d} KiB  {name}\n" for name, kib in by_mapping if kib)
             time.sleep(0.01)
 
     def peaks_now():
         with lock:
             return dict(peaks)
 
+    started = time.monotonic()
     threading.Thread(target=sampler, daemon=True).start()
 
     def enter(name):
         phase[0] = name
+        if maps:
+            with open(os.path.join(maps, "parts.txt"), "a") as f:
+                f.write(f"{time.monotonic():.3f} {name}\n")
 
     def click_delay(point):
         """Taps and returns the delay to the click's first sample, in ms."""
