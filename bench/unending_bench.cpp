@@ -21,6 +21,7 @@
 #include "network/GameNetworkClient.h"
 #include "tests/support/ApplicationStorageTestApi.h"
 #include "tests/support/GameNetworkTestApi.h"
+#include "tests/support/PlayScreenPairs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,36 +116,9 @@ private:
     // rounds would otherwise measure that record.
     void forgetRecords() { m_harness.platform().clearRecords(); }
 
-    kit::Button* cell(int k) const { return FlipsideCells::cellAt(m_screen->interfaceView().get(), k); }
-
-    static bool inPlay(const kit::Button* b)
-    {
-        using FlipsideCells::CellLook;
-        auto look = FlipsideCells::lookOf(*b);
-        return !b->title().empty()
-            && (look == CellLook::InPlay || look == CellLook::MathPower || look == CellLook::Hinted);
-    }
-
     std::optional<std::pair<kit::Button*, kit::Button*>> pair(bool correct) const
     {
-        bool minus = m_screen->mathTypeLbl()->text() == "-";
-        int target = GameRules::intValue(m_screen->equalsLbl()->text());
-        std::vector<kit::Button*> numbers;
-        for (int k = 0; k < m_screen->gridSize() * m_screen->gridSize(); ++k) {
-            if (kit::Button* b = cell(k); b && inPlay(b))
-                numbers.push_back(b);
-        }
-        for (auto* a : numbers) {
-            for (auto* b : numbers) {
-                if (a == b)
-                    continue;
-                int x = GameRules::intValue(a->title()), y = GameRules::intValue(b->title());
-                int r = minus ? (x == 0 ? y : x - y) : x + y;
-                if ((r == target) == correct)
-                    return std::make_pair(a, b);
-            }
-        }
-        return std::nullopt;
+        return playscreenpairs::firstPair(*m_screen, correct);
     }
 
     backend::Harness m_harness;

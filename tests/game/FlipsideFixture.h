@@ -25,6 +25,7 @@
 #include "tests/support/ApplicationStorageTestApi.h"
 #include "tests/support/FlipsideTestApi.h"
 #include "tests/support/GameNetworkTestApi.h"
+#include "tests/support/PlayScreenPairs.h"
 
 #include <gtest/gtest.h>
 
@@ -112,11 +113,7 @@ protected:
         return FlipsideCells::lookOf(*b) == CellLook::PowerUp
             && b->backgroundImage(kit::Button::State::Normal) == kit::Image::named(image + ".png");
     }
-    static bool isNumberInPlay(const kit::Button* b)
-    {
-        return (shows(b, CellLook::InPlay) || shows(b, CellLook::MathPower) || shows(b, CellLook::Hinted))
-            && !b->title().empty();
-    }
+    static bool isNumberInPlay(const kit::Button* b) { return playscreenpairs::isNumberInPlay(b); }
 
     // Puts chosen numbers on the first cells, for a small fixture.
     void setNumbers(const std::vector<int>& numbers)
@@ -150,29 +147,9 @@ protected:
     std::optional<std::pair<kit::Button*, kit::Button*>> findPair() const { return firstPair(true); }
     std::optional<std::pair<kit::Button*, kit::Button*>> findWrongPair() const { return firstPair(false); }
 
-    // The first two numbers in play, in tap order, whose result is (or is not)
-    // the target; a first 0 in a "-" round passes the second number through.
     std::optional<std::pair<kit::Button*, kit::Button*>> firstPair(bool correct) const
     {
-        bool minus = screen->mathTypeLbl()->text() == "-";
-        int target = GameRules::intValue(screen->equalsLbl()->text());
-        std::vector<kit::Button*> inPlay;
-        for (int k = 0; k < cellCount(); ++k) {
-            kit::Button* b = cell(k);
-            if (b && isNumberInPlay(b))
-                inPlay.push_back(b);
-        }
-        for (auto* a : inPlay) {
-            for (auto* b : inPlay) {
-                if (a == b)
-                    continue;
-                int x = GameRules::intValue(a->title()), y = GameRules::intValue(b->title());
-                int r = minus ? (x == 0 ? y : x - y) : x + y;
-                if ((r == target) == correct)
-                    return std::make_pair(a, b);
-            }
-        }
-        return std::nullopt;
+        return playscreenpairs::firstPair(*screen, correct);
     }
 
     // Achievement ids in the order the application delegate was asked for them.
