@@ -212,8 +212,8 @@ void GameSettings::saveData()
     kit::AtomicFile::FolderLock lock(folder);
     if (keepNewerRecordOnDisk(path))
         return;
-    if (auto failure = kit::AtomicFile::write(lock, path, bytes, &m_previousScoreTime); !failure.empty()) {
-        kit::Log::format("Could not save the data file %s: %s", path.c_str(), failure.c_str());
+    if (auto failure = kit::AtomicFile::write(lock, path, bytes, &m_previousScoreTime)) {
+        kit::Log::format("Could not save the data file %s: %s", path.c_str(), failure->c_str());
         return;
     }
     m_dataFileSeen = kit::AtomicFile::stampOf(path);

@@ -100,7 +100,8 @@ timespec now()
     return time;
 }
 
-std::string write(const FolderLock&, const std::string& path, std::span<const uint8_t> bytes, const timespec* modified)
+std::optional<std::string> write(
+    const FolderLock&, const std::string& path, std::span<const uint8_t> bytes, const timespec* modified)
 {
     std::filesystem::path target(path);
     std::string temporary = (target.parent_path()
@@ -112,7 +113,7 @@ std::string write(const FolderLock&, const std::string& path, std::span<const ui
     // Held until the file is renamed or removed: the mark of a live writer.
     // The folder's lock keeps everyone from looking before it is taken.
     ::flock(fd, LOCK_EX);
-    std::string failure;
+    std::optional<std::string> failure;
     if (!writeAll(fd, bytes))
         failure = "cannot write (" + systemError(errno) + ")";
     else if (modified) {
@@ -120,15 +121,15 @@ std::string write(const FolderLock&, const std::string& path, std::span<const ui
         if (::futimens(fd, times) != 0)
             failure = "cannot set its time (" + systemError(errno) + ")";
     }
-    if (failure.empty() && ::fsync(fd) != 0)
+    if (!failure && ::fsync(fd) != 0)
         failure = "cannot flush (" + systemError(errno) + ")";
-    if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
+    if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0)
         failure = "cannot replace the file (" + systemError(errno) + ")";
-    if (!failure.empty())
+    if (failure)
         ::unlink(temporary.c_str());
-    if (::close(fd) != 0 && failure.empty())
+    if (::close(fd) != 0 && !failure)
         failure = "cannot close (" + systemError(errno) + ")";
-    if (!failure.empty())
+    if (failure)
         return failure;
     // Make the rename itself durable; the new file is in place either way.
     int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -136,7 +137,7 @@ std::string write(const FolderLock&, const std::string& path, std::span<const ui
         ::fsync(folder);
         ::close(folder);
     }
-    return {};
+    return std::nullopt;
 }
 
 int removeLeftovers(const FolderLock& lock, const std::string& path)

@@ -213,7 +213,7 @@ bool GameNetworkJournal::replaceLocked(const kit::AtomicFile::FolderLock& lock, 
         return ::unlink(m_path.c_str()) == 0 || errno == ENOENT;
     std::string text = encode(writes);
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    return kit::AtomicFile::write(lock, m_path, bytes).empty();
+    return !kit::AtomicFile::write(lock, m_path, bytes);
 }
 
 void GameNetworkJournal::removeLeftovers()
