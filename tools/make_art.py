@@ -980,12 +980,7 @@ def how_to_play():
 
 def pictures():
     out = {
-        "button": cell(TEAL, "buttonFace"),
-        "buttonPressed": cell(AMBER, "pressedFace", pressed=True, gloss=0.22),
-        "buttonMathPower": cell(DEEP_BLUE, "mathFace", inner=("#7FB6FF", 0.55)),
-        "hint": cell(GREEN, "hintFace", glow="#EFFFD8", inner=("#FFFFFF", 0.55)),
-        "buttonDeactivated": cell_matched(),
-        "dead": cell_dead(),
+        **pictures_cells(),
         "timer_background": timer_background(),
         "timer-center": timer_center(),
         "timerOverlay": timer_overlay(),
