@@ -273,6 +273,11 @@ def main():
     def say(name, value):
         print(f"{name}={value}", flush=True)
 
+    def say_quiet(prefix, seconds):
+        wakeups, cpu = proc.quiet(seconds)
+        say(f"{prefix}_wakeups_per_s", f"{wakeups:.1f}")
+        say(f"{prefix}_cpu_percent", f"{cpu:.2f}")
+
     def shot(name):
         if shots:
             step[0] += 1
@@ -340,12 +345,10 @@ def main():
         time.sleep(3)
         shot("menu")
         say("menu_rss_kib", proc.resident_kib())
-        wakeups, cpu = proc.quiet(5)
-        say("menu_wakeups_per_s", f"{wakeups:.1f}")
-        say("menu_cpu_percent", f"{cpu:.2f}")
+        say_quiet("menu", 5)
 
         # How to play from the menu, scrolled to its end: the first sound of
-        # the session (SDL_mixer is loaded for it).
+        # the session (the sound device is opened for it).
         enter("how to play")
         say("first_click_delay_ms", median([click_delay(MENU_HOW_TO_PLAY)]))
         time.sleep(FLIP + 0.5)
@@ -365,9 +368,7 @@ def main():
         tap(EASY, FLIP + 2)
         shot("round")
         say("round_rss_kib", proc.resident_kib())
-        wakeups, cpu = proc.quiet(8)
-        say("round_wakeups_per_s", f"{wakeups:.1f}")
-        say("round_cpu_percent", f"{cpu:.2f}")
+        say_quiet("round", 8)
 
         # The pause menu and how to play from it; then the click's delay,
         # with the device closed (the pause menu left alone until it closes)
@@ -413,9 +414,7 @@ def main():
         tap(GAME_OVER_MAIN_MENU, FLIP + 3)
         shot("menu-after-games")
         say("menu_after_games_rss_kib", proc.resident_kib())
-        wakeups, cpu = proc.quiet(5)
-        say("menu_after_games_wakeups_per_s", f"{wakeups:.1f}")
-        say("menu_after_games_cpu_percent", f"{cpu:.2f}")
+        say_quiet("menu_after_games", 5)
         # The kernel's high-water mark, or the samples when they saw more.
         seen = peaks_now()
         say("session_peak_rss_kib", max([proc.peak_kib()] + list(seen.values())))
