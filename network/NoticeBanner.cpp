@@ -8,7 +8,6 @@
 #include "kit/Timer.h"
 
 #include <cairo.h>
-#include <cmath>
 
 namespace network {
 
@@ -131,15 +130,7 @@ void NoticeBanner::drawRect(kit::GraphicsContext& context, const kit::Rect&)
     double y = box.y() + 0.5;
     double w = box.width() - 1;
     double h = box.height() - 1;
-    double r = 12;
-    auto path = [&](double dy) {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, x + w - r, y + dy + r, r, -M_PI / 2, 0);
-        cairo_arc(cr, x + w - r, y + dy + h - r, r, 0, M_PI / 2);
-        cairo_arc(cr, x + r, y + dy + h - r, r, M_PI / 2, M_PI);
-        cairo_arc(cr, x + r, y + dy + r, r, M_PI, 3 * M_PI / 2);
-        cairo_close_path(cr);
-    };
+    auto path = [&](double dy) { roundedRectPath(cr, x, y + dy, w, h, 12); };
     cairo_save(cr);
     // A soft drop shadow, then the card with an amber edge.
     path(2);

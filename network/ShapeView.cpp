@@ -8,8 +8,6 @@
 
 namespace network {
 
-namespace {
-
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r)
 {
     r = std::clamp(r, 0.0, std::min(w, h) / 2);
@@ -20,6 +18,8 @@ void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double
     cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
 }
+
+namespace {
 
 void setColor(cairo_t* cr, const kit::Color& color) { cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a); }
 

@@ -2,7 +2,13 @@
 
 #include "kit/View.h"
 
+#include <cairo.h>
+
 namespace network {
+
+// A rounded rectangle as a closed path of its own, the radius at most half
+// the shorter side (a pill or a circle then).
+void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r);
 
 // A filled and/or outlined rounded rectangle or circle, optionally with a
 // glyph inside: the dashboard's cards and badges. Takes no touches.
