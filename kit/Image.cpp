@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unordered_map>
 
 namespace kit {
@@ -44,26 +45,51 @@ namespace {
 // pixels are cheap to keep and drawn all the time.
 constexpr int64_t largePicturePixels = 256 * 256;
 
-// Width and height from a PNG file's header; false when it is not a PNG.
-bool readHeader(const std::string& path, int& width, int& height)
+// What a PNG file's header says of its picture.
+struct PngHeader {
+    int width { 0 };
+    int height { 0 };
+    // No alpha channel and no transparent colour: every pixel is opaque.
+    bool opaque { false };
+};
+
+uint32_t bigEndian(const unsigned char* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+// The header of a PNG file; nothing when it is not a PNG.
+std::optional<PngHeader> readHeader(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
-    unsigned char header[24];
+    // The signature, then the IHDR chunk: length, type, width, height, bit
+    // depth, colour type, three more bytes and its CRC.
+    unsigned char header[33];
     if (!file.read(reinterpret_cast<char*>(header), sizeof header))
-        return false;
+        return std::nullopt;
     static const unsigned char signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     if (!std::equal(signature, signature + 8, header) || !std::equal(header + 12, header + 16, "IHDR"))
-        return false;
-    auto big = [&header](int at) {
-        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8)
-            | uint32_t(header[at + 3]);
-    };
-    uint32_t w = big(16), h = big(20);
+        return std::nullopt;
+    uint32_t w = bigEndian(header + 16), h = bigEndian(header + 20);
     if (w == 0 || h == 0 || w > 32767 || h > 32767)
-        return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
+        return std::nullopt;
+    PngHeader result { static_cast<int>(w), static_cast<int>(h), false };
+    // Grey, RGB and palette pictures are opaque unless a tRNS chunk, which
+    // comes before the pixels, makes a colour transparent.
+    unsigned char colourType = header[25];
+    if (colourType != 0 && colourType != 2 && colourType != 3)
+        return result;
+    unsigned char chunk[8];
+    while (file.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
+        if (std::equal(chunk + 4, chunk + 8, "tRNS"))
+            return result;
+        if (std::equal(chunk + 4, chunk + 8, "IDAT") || std::equal(chunk + 4, chunk + 8, "IEND")) {
+            result.opaque = true;
+            return result;
+        }
+        file.seekg(std::streamoff(bigEndian(chunk)) + 4, std::ios::cur);
+    }
+    return result;
 }
 
 // Decodes a PNG; null when it cannot. Runs on any thread: it logs nothing.
@@ -95,6 +121,7 @@ std::vector<Image::Strip> loadStrips(
     struct File {
         std::string path;
         int height;
+        bool opaque;
     };
     std::vector<File> files;
     bool fits = true;
@@ -102,9 +129,9 @@ std::vector<Image::Strip> loadStrips(
         std::string file = stem + ".strip" + std::to_string(index) + ".png";
         if (!isFile(file))
             break;
-        int w = 0, h = 0;
-        fits = fits && readHeader(file, w, h) && w == width;
-        files.push_back({ file, h });
+        auto header = readHeader(file);
+        fits = fits && header && header->width == width;
+        files.push_back({ file, header ? header->height : 0, header && header->opaque });
     }
     std::vector<Image::Strip> strips;
     if (files.empty())
@@ -120,8 +147,8 @@ std::vector<Image::Strip> loadStrips(
         auto points = [scale](int pixels) { return static_cast<float>(pixels) / scale; };
         strips.push_back({ Rect(0, points(top), points(width), points(own)),
             Rect(0, points(top - above), points(width), points(files[index].height)),
-            std::make_shared<Image>(
-                name + " strip " + std::to_string(index), files[index].path, width, files[index].height, scale) });
+            std::make_shared<Image>(name + " strip " + std::to_string(index), files[index].path, width,
+                files[index].height, scale, files[index].opaque) });
         top += own;
     }
     if (!fits || top != height) {
@@ -159,12 +186,13 @@ std::shared_ptr<Image> load(const std::string& name, float screenScale)
         std::string path = folder + candidate.file;
         if (!isFile(path))
             continue;
-        int width = 0, height = 0;
-        if (!readHeader(path, width, height)) {
+        auto header = readHeader(path);
+        if (!header) {
             Log::format("Image %s could not be read: not a PNG file", path.c_str());
             return std::make_shared<Image>(name, nullptr, 1);
         }
-        auto image = std::make_shared<Image>(name, path, width, height, candidate.scale);
+        int width = header->width, height = header->height;
+        auto image = std::make_shared<Image>(name, path, width, height, candidate.scale, header->opaque);
         ImageCache::setStrips(*image, loadStrips(name, path, width, height, candidate.scale));
         if (!image->strips().empty())
             return image;
@@ -221,6 +249,7 @@ Image::Image(std::string name, cairo_surface_t* surface, float scale)
     , m_surface(surface)
     , m_scale(scale > 0 ? scale : 1)
     , m_empty(surface == nullptr)
+    , m_opaque(surface && cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24)
 {
     if (m_surface) {
         m_size = { cairo_image_surface_get_width(m_surface) / m_scale,
@@ -228,12 +257,13 @@ Image::Image(std::string name, cairo_surface_t* surface, float scale)
     }
 }
 
-Image::Image(std::string name, std::string path, int width, int height, float scale)
+Image::Image(std::string name, std::string path, int width, int height, float scale, bool opaque)
     : m_name(std::move(name))
     , m_path(std::move(path))
     , m_scale(scale > 0 ? scale : 1)
     , m_size { width / m_scale, height / m_scale }
     , m_empty(false)
+    , m_opaque(opaque)
     , m_purgeable(int64_t(width) * height >= largePicturePixels)
 {
 }

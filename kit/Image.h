@@ -47,9 +47,9 @@ public:
     // Takes ownership of surface (may be null: an empty image). Its pixels
     // are kept for good: there is no file to decode them from again.
     Image(std::string name, cairo_surface_t* surface, float scale);
-    // A picture in a PNG file whose header gave width and height, decoded
-    // when its pixels are first asked for.
-    Image(std::string name, std::string path, int width, int height, float scale);
+    // A picture in a PNG file whose header gave width and height (and said
+    // whether it is opaque), decoded when its pixels are first asked for.
+    Image(std::string name, std::string path, int width, int height, float scale, bool opaque = false);
     ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -60,6 +60,11 @@ public:
     // A file whose header was fine but whose pixels are not stays non-empty
     // and draws nothing.
     bool isEmpty() const { return m_empty; }
+    // Every pixel of it is opaque (a picture with no alpha channel), as the
+    // file's header says: known without decoding it.
+    bool isOpaque() const { return m_opaque; }
+    // Its pixels could not be read: it draws nothing.
+    bool hasFailed() const { return m_failed; }
     // The pixels, decoding them (or waiting for their decoding) when needed;
     // null when they cannot be read. Asking for them counts as drawing the
     // picture in the current frame.
@@ -94,6 +99,7 @@ private:
     float m_scale { 1 };
     Size m_size;
     bool m_empty { true };
+    bool m_opaque { false };
     // Pixels that can be given up: a large picture or a strip, with a file.
     bool m_purgeable { false };
     mutable bool m_failed { false };

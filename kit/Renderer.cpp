@@ -42,6 +42,11 @@ struct Box {
         x2 = std::min(x2, other.x2);
         y2 = std::min(y2, other.y2);
     }
+    double area() const { return isEmpty() ? 0 : (x2 - x1) * (y2 - y1); }
+    bool contains(const Box& other) const
+    {
+        return !isEmpty() && x1 <= other.x1 && y1 <= other.y1 && x2 >= other.x2 && y2 >= other.y2;
+    }
 };
 
 bool invertible(const AffineTransform& t)
@@ -107,9 +112,49 @@ Box extents(const View& view, const cairo_matrix_t& parent)
     return box;
 }
 
+// A layer's size: the screen's width and as many rows as this many pixels
+// make (120 rows of a 640-pixel screen, 300 KB, where a whole screen takes
+// 2.4 MB).
+constexpr int layerPixels = 640 * 120;
+
+// A rectangle that a view and its subviews paint opaquely, all of it: an
+// opaque background colour or opaque picture at full alpha, with nothing but
+// moves and scales between it and `parent`'s space. The largest such one
+// found, or an empty box.
+Box opaqueArea(const View& view, const cairo_matrix_t& parent)
+{
+    Box best;
+    const View::Presentation& p = view.presentation();
+    if (drawsNothing(view) || p.alpha < 1.0f)
+        return best;
+    cairo_matrix_t m = placement(p, parent);
+    if (m.xy != 0 || m.yx != 0)
+        return best;
+    Box own = deviceBox(p.bounds, m);
+    if (p.backgroundColor.a >= 1.0f)
+        best = own;
+    if (typeid(view) == typeid(ImageView)) {
+        // An image view draws its picture over all of its bounds.
+        const auto& image = static_cast<const ImageView&>(view).image();
+        if (image && image->isOpaque() && !image->isEmpty() && !image->hasFailed())
+            best = own;
+    }
+    for (const auto& subview : view.subviews()) {
+        if (!subview)
+            continue;
+        Box area = opaqueArea(*subview, m);
+        if (view.clipsToBounds())
+            area.intersect(own);
+        if (area.area() > best.area())
+            best = area;
+    }
+    return best;
+}
+
 // Offscreen layers for translucent views, one per nesting depth, kept from
-// frame to frame while frames use them: a full-screen group costs a 2.4 MB
-// allocation otherwise. A layer that a frame did not use goes with it.
+// frame to frame while frames use them. A layer holds a band of the view at
+// most `layerPixels` large; a larger view is drawn through it band by band.
+// A layer that a frame did not use goes with it.
 class Layers {
 public:
     static Layers& shared()
@@ -272,14 +317,56 @@ private:
         cairo_restore(cr);
         // A drawRect that leaves a path behind must not leak it into the next view.
         cairo_new_path(cr);
-        for (const auto& subview : view.subviews()) {
-            if (subview)
-                draw(*subview, cr, context, depth);
+        drawSubviews(view, cr, context, depth);
+    }
+
+    // The subviews in order, but for those under the largest rectangle that
+    // a later one paints opaquely (a screen under the game-over panel's
+    // background): they would not show, and their pictures can go. In a band
+    // of a layer, those wholly outside the band are left out too.
+    void drawSubviews(View& view, cairo_t* cr, GraphicsContext& context, size_t depth)
+    {
+        const auto& subviews = view.subviews();
+        cairo_matrix_t identity;
+        cairo_matrix_init_identity(&identity);
+        Box cover;
+        size_t coverer = 0;
+        for (size_t i = 0; i < subviews.size(); ++i) {
+            if (!subviews[i])
+                continue;
+            Box area = opaqueArea(*subviews[i], identity);
+            if (area.area() > 0 && area.area() >= cover.area()) {
+                cover = area;
+                coverer = i;
+            }
+        }
+        Box band;
+        cairo_matrix_t m;
+        if (m_bands > 0) {
+            cairo_get_matrix(cr, &m);
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_clip_extents(cr, &band.x1, &band.y1, &band.x2, &band.y2);
+            cairo_restore(cr);
+        }
+        for (size_t i = 0; i < subviews.size(); ++i) {
+            if (!subviews[i])
+                continue;
+            if (i < coverer && cover.contains(extents(*subviews[i], identity)))
+                continue;
+            if (m_bands > 0) {
+                Box own = extents(*subviews[i], m);
+                own.intersect(band);
+                if (own.isEmpty())
+                    continue;
+            }
+            draw(*subviews[i], cr, context, depth);
         }
     }
 
-    // A translucent view is drawn as one layer, so that its overlapping
-    // subviews blend with what is beneath it once, at its alpha.
+    // A translucent view is drawn through a layer, so that its overlapping
+    // subviews blend with what is beneath it once, at its alpha: band by
+    // band, each drawn into the layer and laid over the screen.
     void drawTranslucent(View& view, cairo_t* cr, size_t depth)
     {
         cairo_matrix_t parent;
@@ -298,33 +385,45 @@ private:
         int x = static_cast<int>(std::floor(box.x1)), y = static_cast<int>(std::floor(box.y1));
         int w = static_cast<int>(std::ceil(box.x2)) - x, h = static_cast<int>(std::ceil(box.y2)) - y;
 
-        cairo_surface_t* layer = Layers::shared().layer(depth, m_width, m_height);
-        cairo_t* lcr = cairo_create(layer);
-        cairo_rectangle(lcr, x, y, w, h);
-        cairo_clip(lcr);
-        // An opaque background that fills the whole layer replaces what the
-        // layer held; otherwise start from transparent.
-        if (!coversLayer(view.presentation(), parent, x, y, w, h)) {
-            cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
-            cairo_paint(lcr);
-            cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
-        }
-        cairo_set_matrix(lcr, &parent);
-        {
-            GraphicsContext layerContext(lcr);
-            place(view.presentation(), lcr);
-            drawContent(view, lcr, layerContext, depth + 1);
-        }
-        cairo_destroy(lcr);
-        cairo_surface_flush(layer);
+        int rows = std::clamp(layerPixels / std::max(m_width, 1), 1, m_height);
+        cairo_surface_t* layer = Layers::shared().layer(depth, m_width, rows);
+        ++m_bands;
+        // Bands at whole multiples of the layer's height: a view within the
+        // first one is drawn at the screen's own coordinates.
+        for (int top = y / rows * rows; top < y + h; top += rows) {
+            int bandTop = std::max(top, y);
+            int bandHeight = std::min(top + rows, y + h) - bandTop;
+            cairo_t* lcr = cairo_create(layer);
+            // The layer's (0, 0) is the screen's (0, top).
+            cairo_rectangle(lcr, x, bandTop - top, w, bandHeight);
+            cairo_clip(lcr);
+            // An opaque background that fills the whole band replaces what
+            // the layer held; otherwise start from transparent.
+            if (!coversLayer(view.presentation(), parent, x, bandTop, w, bandHeight)) {
+                cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
+                cairo_paint(lcr);
+                cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
+            }
+            cairo_matrix_t shifted = parent;
+            shifted.y0 -= top;
+            cairo_set_matrix(lcr, &shifted);
+            {
+                GraphicsContext layerContext(lcr);
+                place(view.presentation(), lcr);
+                drawContent(view, lcr, layerContext, depth + 1);
+            }
+            cairo_destroy(lcr);
+            cairo_surface_flush(layer);
 
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, layer, 0, 0);
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, view.presentation().alpha);
-        cairo_restore(cr);
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, layer, 0, top);
+            cairo_rectangle(cr, x, bandTop, w, bandHeight);
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, view.presentation().alpha);
+            cairo_restore(cr);
+        }
+        --m_bands;
     }
 
     static bool coversLayer(const View::Presentation& p, const cairo_matrix_t& parent, int x, int y, int w, int h)
@@ -341,6 +440,8 @@ private:
 
     int m_width;
     int m_height;
+    // Bands being drawn, one for each translucent view around this point.
+    int m_bands { 0 };
 };
 
 bool coversScreenOpaquely(const View& root, float offsetX, int width, int height, float scale)

@@ -1,5 +1,8 @@
 #include "FlipsideFixture.h"
 
+#include "kit/Image.h"
+#include "kit/ImageView.h"
+#include "kit/RunLoop.h"
 #include "network/GameNetworkService.h"
 #include "network/NoticeBanner.h"
 #include "tests/support/ClientCalls.h"
@@ -270,11 +273,31 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     EXPECT_FLOAT_EQ(s.interfaceView()->presentation().alpha, 0);
     at(1.3);
     EXPECT_NEAR(background->presentation().alpha, 0.5f, 0.01f);
+    // Half faded in, the panel's background shows the play screen through it.
+    std::shared_ptr<kit::Image> playBackground;
+    for (const auto& part : s.view()->subviews()) {
+        if (auto* picture = dynamic_cast<kit::ImageView*>(part.get()))
+            playBackground = picture->image();
+    }
+    ASSERT_TRUE(playBackground);
+    ASSERT_EQ(playBackground->name(), "flipside_background.png");
+    auto frame = [&] {
+        window->setNeedsDisplay();
+        kit::RunLoop::main().renderFrame();
+    };
+    frame();
+    frame();
+    EXPECT_TRUE(playBackground->isDecoded());
     at(1.79);
     EXPECT_LT(background->presentation().alpha, 1);
     at(1.81);
     EXPECT_FLOAT_EQ(background->presentation().alpha, 1);
     EXPECT_EQ(presenter.finished, 0);
+    // Once it is opaque, the play screen beneath it is no longer drawn: its
+    // background gives up its pixels, the panel's keep theirs.
+    frame();
+    EXPECT_FALSE(playBackground->isDecoded());
+    EXPECT_TRUE(static_cast<kit::ImageView*>(background)->image()->isDecoded());
     // Math Power's countdown never comes back to halve the multiplier.
     harness->advance(mathSecondsLeft + 2);
     EXPECT_EQ(s.multiplier(), multiplier);

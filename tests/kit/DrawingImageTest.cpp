@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -316,6 +318,69 @@ TEST_F(ImageLookup, StripsThatDoNotMakeUpThePictureAreNotUsed)
         EXPECT_EQ(logLinesMentioning(base + ".png: its strips"), 1) << c.name;
         EXPECT_EQ(centreColour(*image), 0x000005u) << c.name;
     }
+}
+
+// Whether a picture is opaque, all of it, comes from its file's header
+// before any pixel is decoded: the renderer leaves out what such a picture
+// covers. A transparent colour (a tRNS chunk) or an alpha channel says no.
+TEST_F(ImageLookup, APictureWithoutAlphaIsKnownOpaqueFromItsHeader)
+{
+    auto write = [this](const std::string& name, cairo_format_t format, bool transparentColour) {
+        cairo_surface_t* surface = cairo_image_surface_create(format, 640, 960);
+        cairo_t* cr = cairo_create(surface);
+        // Half transparent where there is an alpha channel: cairo writes an
+        // opaque ARGB picture as RGB.
+        cairo_set_source_rgba(cr, 0.2, 0.3, 0.4, format == CAIRO_FORMAT_ARGB32 ? 0.5 : 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        std::string path = (m_folder / "images" / name).string();
+        cairo_surface_write_to_png(surface, path.c_str());
+        cairo_surface_destroy(surface);
+        if (!transparentColour)
+            return;
+        // A tRNS chunk right after IHDR: one RGB colour made transparent.
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const unsigned char chunk[] = { 0, 0, 0, 6, 't', 'R', 'N', 'S', 0, 1, 0, 2, 0, 3 };
+        uint32_t crc = 0xffffffffu;
+        for (size_t i = 4; i < sizeof chunk; ++i) {
+            crc ^= chunk[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+        }
+        crc ^= 0xffffffffu;
+        std::string inserted(reinterpret_cast<const char*>(chunk), sizeof chunk);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            inserted += static_cast<char>((crc >> shift) & 0xff);
+        bytes.insert(33, inserted);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    struct Case {
+        const char* name;
+        cairo_format_t format;
+        bool transparentColour;
+        bool opaque;
+    };
+    for (const Case& c : {
+             Case { "rgb.png", CAIRO_FORMAT_RGB24, false, true },
+             Case { "rgba.png", CAIRO_FORMAT_ARGB32, false, false },
+             Case { "keyed.png", CAIRO_FORMAT_RGB24, true, false },
+         }) {
+        write(c.name, c.format, c.transparentColour);
+        auto image = Image::named(c.name, 1);
+        EXPECT_EQ(image->isOpaque(), c.opaque) << c.name;
+        ASSERT_NE(image->surface(), nullptr) << c.name;
+        EXPECT_EQ(cairo_image_surface_get_format(image->surface()) == CAIRO_FORMAT_RGB24, c.opaque)
+            << c.name << ": the decoded pixels agree";
+    }
+    EXPECT_FALSE(Image::named("broken.png", 1)->isOpaque());
+    EXPECT_FALSE(Image::named("missing.png", 1)->isOpaque());
+
+    // A picture made in memory is opaque when its pixels have no alpha.
+    Image own("own", cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4), 1);
+    EXPECT_TRUE(own.isOpaque());
+    Image withAlpha("alpha", cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4), 1);
+    EXPECT_FALSE(withAlpha.isOpaque());
 }
 
 }

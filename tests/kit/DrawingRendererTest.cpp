@@ -1,4 +1,6 @@
 #include "kit/GraphicsContext.h"
+#include "kit/Image.h"
+#include "kit/ImageView.h"
 #include "kit/Renderer.h"
 #include "kit/View.h"
 
@@ -8,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 using kit::Color;
 using kit::Rect;
@@ -65,6 +68,17 @@ public:
     {
         auto* row = cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface);
         return reinterpret_cast<uint32_t*>(row)[x] & 0xffffff;
+    }
+    std::vector<uint32_t> pixels() const
+    {
+        cairo_surface_flush(m_surface);
+        std::vector<uint32_t> out;
+        for (int y = 0; y < cairo_image_surface_get_height(m_surface); ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(
+                cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface));
+            out.insert(out.end(), row, row + cairo_image_surface_get_width(m_surface));
+        }
+        return out;
     }
     uint32_t alpha(int x, int y) const
     {
@@ -279,6 +293,98 @@ TEST(DrawingRenderer, WritesPNGsOfTheScreenAtItsScale)
     cairo_surface_destroy(written);
     std::filesystem::remove(path);
     EXPECT_FALSE(kit::Renderer::writePNG(*root, "/nonexistent-folder/frame.png", 2));
+}
+
+// A view that a later sibling paints over opaquely, all of it, is not drawn
+// (its pictures can then go), and the screen is the same without it. Only
+// what surely covers it counts: an opaque picture or background colour at
+// full alpha, moved or scaled but not turned, not cut short by a clipping
+// parent, and above it, not beneath.
+TEST(DrawingRenderer, AViewCoveredOpaquelyByALaterOneIsNotDrawn)
+{
+    auto picture = [](cairo_format_t format) {
+        cairo_surface_t* surface = cairo_image_surface_create(format, 40, 40);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgba(cr, 0.1, 0.5, 0.9, 0.8);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        return std::make_shared<kit::Image>("picture", surface, 2);
+    };
+    auto opaque = picture(CAIRO_FORMAT_RGB24);
+    auto seeThrough = picture(CAIRO_FORMAT_ARGB32);
+    struct Case {
+        const char* what;
+        std::function<void(View& root)> addCover;
+        bool drawn;
+    };
+    auto imageView = [](const Rect& frame, const std::shared_ptr<kit::Image>& image) {
+        auto view = std::make_shared<kit::ImageView>(frame);
+        view->setImage(image);
+        return view;
+    };
+    const Case cases[] = {
+        { "an opaque picture over all of it", [&](View& root) { root.addSubview(imageView(Rect(0, 0, 100, 100), opaque)); },
+            false },
+        { "an opaque colour over all of it", [&](View& root) { root.addSubview(colouredView(Rect(5, 5, 60, 60), blue)); },
+            false },
+        { "deep inside a later view, moved and scaled",
+            [&](View& root) {
+                auto* holder = root.addSubview(std::make_shared<View>(Rect(0, 0, 50, 50)));
+                holder->setTransform(kit::AffineTransform::identity().scaledBy(2, 2));
+                holder->addSubview(imageView(Rect(0, 0, 50, 50), opaque));
+            },
+            false },
+        { "a picture with an alpha channel", [&](View& root) { root.addSubview(imageView(Rect(0, 0, 100, 100), seeThrough)); },
+            true },
+        { "an opaque picture at 0.99",
+            [&](View& root) { root.addSubview(imageView(Rect(0, 0, 100, 100), opaque))->setAlpha(0.99f); }, true },
+        { "a translucent colour",
+            [&](View& root) { root.addSubview(colouredView(Rect(0, 0, 100, 100), Color::rgba(0, 0, 1, 0.9f))); },
+            true },
+        { "over part of it", [&](View& root) { root.addSubview(imageView(Rect(30, 0, 70, 100), opaque)); }, true },
+        { "cut short by a clipping parent",
+            [&](View& root) {
+                auto* holder = root.addSubview(std::make_shared<View>(Rect(0, 0, 40, 100)));
+                holder->setClipsToBounds(true);
+                holder->addSubview(imageView(Rect(0, 0, 100, 100), opaque));
+            },
+            true },
+        { "turned",
+            [&](View& root) {
+                root.addSubview(imageView(Rect(0, 0, 100, 100), opaque))
+                    ->setTransform(kit::AffineTransform { 0, 1, -1, 0, 0, 0 });
+            },
+            true },
+        { "hidden", [&](View& root) { root.addSubview(imageView(Rect(0, 0, 100, 100), opaque))->setHidden(true); },
+            true },
+        { "beneath it", [&](View& root) { root.insertSubview(imageView(Rect(0, 0, 100, 100), opaque), 0); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool drawn = false;
+        auto build = [&](bool withCovered) {
+            auto root = colouredView(Rect(0, 0, 100, 100), green);
+            // Squashed as in a flip: what covers what is decided in the parent's space.
+            auto* screen = root->addSubview(colouredView(Rect(0, 0, 100, 100), Color::clear()));
+            screen->setTransform(kit::AffineTransform::identity().scaledBy(0.7f, 1));
+            auto covered = std::make_shared<CustomView>(Rect(10, 10, 50, 50));
+            covered->setBackgroundColor(red);
+            covered->draw = [&drawn](kit::GraphicsContext&, const Rect&) { drawn = true; };
+            covered->addSubview(colouredView(Rect(20, 20, 10, 10), Color::white()));
+            covered->setHidden(!withCovered);
+            screen->addSubview(covered);
+            c.addCover(*screen);
+            return root;
+        };
+        auto without = build(false);
+        std::vector<uint32_t> expected = Frame(*without, 2).pixels();
+        auto with = build(true);
+        Frame frame(*with, 2);
+        EXPECT_EQ(drawn, c.drawn);
+        if (!c.drawn) {
+            EXPECT_EQ(frame.pixels(), expected) << "the same screen without it";
+        }
+    }
 }
 
 }

@@ -27,12 +27,12 @@ std::vector<uint32_t> pixels(cairo_surface_t* surface)
     return out;
 }
 
-// A translucent view is drawn through a full-screen layer, one per level of
+// A translucent view is drawn through a layer, one per level of
 // translucency, unless it is a plain view with nothing inside (its colour at
-// its alpha is the same picture). The layers are kept while animations run
-// (a frame at each step), and let go once a frame is drawn with none
-// running: the screen then stands still, and at rest it would hold 2.4 MB per
-// level for nothing.
+// its alpha is the same picture). A layer is a band of the screen, 120 rows
+// of it, whatever the view's size: a full-screen view is drawn band by band.
+// The layers are kept while animations run (a frame at each step), and let
+// go once a frame is drawn with none running: the screen then stands still.
 TEST(RendererLayers, KeptWhileAnimationsRunAndLetGoWhenTheScreenStandsStill)
 {
     backend::Harness harness;
@@ -45,13 +45,13 @@ TEST(RendererLayers, KeptWhileAnimationsRunAndLetGoWhenTheScreenStandsStill)
     square->setBackgroundColor(kit::Color::white());
     square->setAlpha(0.5f);
     auto& loop = kit::RunLoop::main();
-    const size_t screen = 640u * 960 * 4;
+    const size_t band = 640u * 120 * 4;
 
     kit::animate(
         1.0, 0, {}, [&] { shade->setAlpha(0.8f); }, [](bool) {});
     harness.advance(0.5);
     loop.renderFrame();
-    EXPECT_EQ(kit::Renderer::layerBytes(), screen) << "one for the shade, none for the plain square in it";
+    EXPECT_EQ(kit::Renderer::layerBytes(), band) << "one for the shade, none for the plain square in it";
     harness.advance(0.6);
     ASSERT_FALSE(loop.hasRunningAnimations());
     loop.renderFrame();
