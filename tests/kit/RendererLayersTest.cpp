@@ -68,4 +68,58 @@ TEST(RendererLayers, KeptWhileAnimationsRunAndLetGoWhenTheScreenStandsStill)
     EXPECT_EQ(atRest[10 * 640 + 10] & 0xffffff, 0u);
 }
 
+// Drawn band by band, a full-screen translucent view is the picture one
+// group of the whole screen gives: no seam where bands meet, subviews that
+// cross them drawn once in each, a translucent view inside it banded too.
+TEST(RendererLayers, AFullScreenViewDrawnBandByBandIsThePictureOfOneGroup)
+{
+    auto root = kit::View::make<kit::View>(kit::Rect(0, 0, 320, 480));
+    root->setBackgroundColor(kit::Color::rgba(0.2f, 0.4f, 0.6f, 1));
+    auto* fading = root->addSubview(kit::View::make<kit::View>(kit::Rect(0, 0, 320, 480)));
+    fading->setAlpha(0.6f);
+    auto add = [](kit::View& parent, kit::Rect frame, kit::Color colour) {
+        auto* view = parent.addSubview(kit::View::make<kit::View>(frame));
+        view->setBackgroundColor(colour);
+        return view;
+    };
+    // Rows 100-300 and 200-500 of the screen at 2x: across the bands at 120, 240 and 360.
+    add(*fading, kit::Rect(10, 50, 200, 100), kit::Color::rgba(1, 0, 0, 1));
+    add(*fading, kit::Rect(100, 100, 150, 150), kit::Color::rgba(0, 0, 1, 0.5f));
+    auto* inner = add(*fading, kit::Rect(0, 200, 320, 100), kit::Color::clear());
+    inner->setAlpha(0.5f);
+    add(*inner, kit::Rect(20, 10, 280, 80), kit::Color::white());
+    add(*fading, kit::Rect(0, 470, 320, 10), kit::Color::rgba(0, 1, 0, 1));
+
+    cairo_surface_t* drawn = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+    kit::Renderer::releaseLayers();
+    kit::Renderer::render(*root, drawn, 2);
+    EXPECT_EQ(kit::Renderer::layerBytes(), 2u * 640 * 120 * 4) << "a band for each level";
+
+    cairo_surface_t* grouped = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+    cairo_t* cr = cairo_create(grouped);
+    cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 1);
+    cairo_paint(cr);
+    auto fill = [cr](double x, double y, double w, double h, double r, double g, double b, double a) {
+        cairo_set_source_rgba(cr, r, g, b, a);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_fill(cr);
+    };
+    cairo_push_group(cr);
+    fill(20, 100, 400, 200, 1, 0, 0, 1);
+    fill(200, 200, 300, 300, 0, 0, 1, 0.5);
+    cairo_push_group(cr);
+    fill(40, 420, 560, 160, 1, 1, 1, 1);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 0.5);
+    fill(0, 940, 640, 20, 0, 1, 0, 1);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 0.6);
+    cairo_destroy(cr);
+
+    EXPECT_EQ(pixels(drawn), pixels(grouped));
+    cairo_surface_destroy(drawn);
+    cairo_surface_destroy(grouped);
+    kit::Renderer::releaseLayers();
+}
+
 }
