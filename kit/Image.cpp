@@ -27,7 +27,17 @@ struct ImageCache {
             strip.image->m_purgeable = true;
         image.m_strips = std::move(strips);
     }
-    static void decodeInBackground(Image& image) { image.decodeInBackground(); }
+    // Decodes a large picture ahead, unless another is on screen: its
+    // screen is on its way out, and the two are not to be held at once.
+    static void decodeAhead(Image& image)
+    {
+        if (!image.m_purgeable || !image.m_strips.empty() || image.isDecoded() || image.m_failed)
+            return;
+        bool otherShown = false;
+        forEach([&otherShown](Image& other) { otherShown = otherShown || (other.m_purgeable && other.m_onScreen); });
+        if (!otherShown)
+            image.decodeInBackground();
+    }
     template<typename F> static void forEach(F&& f)
     {
         for (auto& entry : images()) {
@@ -197,7 +207,7 @@ std::shared_ptr<Image> load(const std::string& name, float screenScale)
         if (!image->strips().empty())
             return image;
         if (int64_t(width) * height >= largePicturePixels) {
-            ImageCache::decodeInBackground(*image);
+            ImageCache::decodeAhead(*image);
             return image;
         }
         // Small: decoded now, and a broken file is found out at once.
@@ -220,9 +230,7 @@ std::shared_ptr<Image> Image::named(const std::string& name, float screenScale)
     if (found != images.end()) {
         // Whoever looks a large picture up is about to show it: have its
         // pixels ready by the time it is drawn.
-        Image& image = *found->second;
-        if (image.m_purgeable && image.m_strips.empty() && !image.isDecoded() && !image.m_failed)
-            image.decodeInBackground();
+        ImageCache::decodeAhead(*found->second);
         return found->second;
     }
     auto image = load(name, screenScale);
@@ -235,6 +243,15 @@ void Image::clearCache() { ImageCache::images().clear(); }
 void Image::frameShown()
 {
     ImageCache::forEach([](Image& image) { image.endFrame(); });
+}
+
+void Image::screenTakenAway()
+{
+    ImageCache::forEach([](Image& image) {
+        if (image.m_purgeable && image.m_onScreen && !image.m_drawn)
+            image.releasePixels();
+        image.m_onScreen = false;
+    });
 }
 
 size_t Image::decodedBytes()

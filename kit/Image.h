@@ -16,11 +16,13 @@ namespace kit {
 // identity test.
 //
 // Large pictures (the screens' backgrounds) are decoded on a thread of their
-// own: their size comes from the file's header at once, and the first use of
-// the pixels waits for them, so that loading a screen does not stop for each
-// background. They are not kept decoded off screen: one that was drawn in an
-// earlier frame and not in the last one gives its pixels up, and decodes them
-// again when it is next drawn (or looked up by name, in the background).
+// own when they are looked up while no other large picture is on screen (at
+// launch): their size comes from the file's header at once, and the first use
+// of the pixels waits for them. Looked up while another screen shows its own,
+// they are decoded when first drawn, so that two screens' backgrounds are
+// not held at once. They are not kept decoded off screen: one that was drawn
+// in an earlier frame and not in the last one gives its pixels up, and
+// decodes them again when it is next drawn.
 //
 // A tall picture can come cut into strips at build time (name@2x.png with
 // name@2x.strip0.png, name@2x.strip1.png, ... top to bottom): strips() then
@@ -41,6 +43,10 @@ public:
     // To be called each time a frame has been shown: large pictures that
     // left the screen with it give up their pixels.
     static void frameShown();
+    // The screen that showed the last frame's large pictures has been taken
+    // away (half way through a flip): they give up their pixels now, before
+    // the next screen's are decoded, rather than after the next frame.
+    static void screenTakenAway();
     // Bytes of decoded pixels the cache's pictures hold at this moment.
     static size_t decodedBytes();
 

@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "Application.h"
+#include "Image.h"
 #include "InterfaceLoader.h"
 #include "Log.h"
 #include "Screen.h"
@@ -61,6 +62,8 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
             bool) mutable {
             if (from->superview())
                 from->removeFromSuperview();
+            // Its pictures go before the next screen's are decoded.
+            Image::screenTakenAway();
             from->setTransform(fromTransform);
             from->setAlpha(fromAlpha);
             auto container = containerRef.lock();

@@ -2,6 +2,8 @@
 #include "KitTestSupport.h"
 #include "backend/headless/Harness.h"
 #include "kit/Button.h"
+#include "kit/Image.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/RunLoop.h"
 #include "kit/Window.h"
@@ -9,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -292,6 +296,69 @@ TEST_F(ViewControllerTest, PresentingASecondScreenOverTheFirstIsRefused)
     root->presentModalViewController(second, false);
     EXPECT_EQ(root->modalViewController(), first.get());
     EXPECT_FALSE(second->isViewLoaded());
+}
+
+// A screen with a full-screen picture, looked up when its view loads.
+class PictureController : public ViewController {
+public:
+    explicit PictureController(std::string picture)
+        : m_picture(std::move(picture))
+    {
+    }
+    std::shared_ptr<kit::Image> image;
+    void viewDidLoad() override
+    {
+        image = kit::Image::named(m_picture);
+        auto* background = view()->addSubview(View::make<kit::ImageView>(Rect(0, 0, 320, 480)));
+        static_cast<kit::ImageView*>(background)->setImage(image);
+    }
+
+private:
+    std::string m_picture;
+};
+
+// A flip from one screen to another holds one screen's background at a time:
+// the coming screen's is not decoded ahead while the leaving one shows its
+// own, and the leaving one's goes at the half-way point, before the coming
+// one's is decoded for its first frame.
+TEST_F(ViewControllerTest, AFlipHoldsOneScreensBackgroundAtATime)
+{
+    for (const char* name : { "first", "second" }) {
+        std::filesystem::create_directories(resources.path() + "/images");
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 960);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, name[0] == 'f' ? 1 : 0, 0, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(surface, (resources.path() + "/images/" + name + "@2x.png").c_str());
+        cairo_surface_destroy(surface);
+    }
+    kit::Image::clearCache();
+    auto frame = [this] {
+        window->setNeedsDisplay();
+        kit::RunLoop::main().renderFrame();
+    };
+    auto first = std::make_shared<PictureController>("first.png");
+    root->presentModalViewController(first, false);
+    frame();
+    ASSERT_TRUE(first->image->isDecoded());
+
+    auto second = std::make_shared<PictureController>("second.png");
+    first->presentModalViewController(second, true);
+    ASSERT_TRUE(second->image);
+    for (int step = 0; step < 60; ++step) {
+        harness.advance(1.0 / 60);
+        if (onScreen(*second)) {
+            EXPECT_FALSE(first->image->isDecoded()) << "gone before the coming screen's first frame, " << step;
+        }
+        frame();
+        EXPECT_FALSE(first->image->isDecoded() && second->image->isDecoded()) << "frame " << step;
+    }
+    EXPECT_FALSE(first->isTransitioning());
+    EXPECT_TRUE(onScreen(*second));
+    EXPECT_TRUE(second->image->isDecoded());
+    EXPECT_FALSE(first->image->isDecoded());
+    kit::Image::clearCache();
 }
 
 }
