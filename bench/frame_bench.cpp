@@ -136,6 +136,26 @@ void BM_BusyFrameWhileTheClockRuns(benchmark::State& state)
 }
 BENCHMARK(BM_BusyFrameWhileTheClockRuns)->Unit(benchmark::kMillisecond);
 
+// A frame of a flip: the busy screen folded to a third of its width and
+// shaded, so that all of it is drawn through a translucent layer.
+void BM_FlipFrame(benchmark::State& state)
+{
+    BusyScene scene;
+    kit::View window(Rect(0, 0, 320, 480));
+    window.setBackgroundColor(kit::Color::black());
+    window.addSubview(scene.root);
+    scene.root->setTransform(kit::AffineTransform::identity().scaledBy(0.33f, 1));
+    scene.root->setAlpha(0.7f);
+    BusyScene::syncTree(window);
+    cairo_surface_t* surface = frameSurface();
+    for (auto _ : state) {
+        kit::Renderer::render(window, surface, 2);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_FlipFrame)->Unit(benchmark::kMillisecond);
+
 // What the window does with a frame when it is not shown at full size: the
 // 640 x 960 backing store scaled into a smaller window surface.
 void copyScaled(cairo_surface_t* from, cairo_surface_t* to)

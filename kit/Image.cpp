@@ -20,21 +20,15 @@ struct ImageCache {
         static std::unordered_map<std::string, std::shared_ptr<Image>> cache;
         return cache;
     }
-    static void setStrips(Image& image, std::vector<Image::Strip> strips)
-    {
-        // A strip is there to be given up, whatever its size.
-        for (auto& strip : strips)
-            strip.image->m_purgeable = true;
-        image.m_strips = std::move(strips);
-    }
+    static void setStrips(Image& image, std::vector<Image::Strip> strips) { image.m_strips = std::move(strips); }
     // Decodes a large picture ahead, unless another is on screen: its
     // screen is on its way out, and the two are not to be held at once.
     static void decodeAhead(Image& image)
     {
-        if (!image.m_purgeable || !image.m_strips.empty() || image.isDecoded() || image.m_failed)
+        if (!image.m_large || !image.m_strips.empty() || image.isDecoded() || image.m_failed)
             return;
         bool otherShown = false;
-        forEach([&otherShown](Image& other) { otherShown = otherShown || (other.m_purgeable && other.m_onScreen); });
+        forEach([&otherShown](Image& other) { otherShown = otherShown || (other.m_large && other.m_onScreen); });
         if (!otherShown)
             image.decodeInBackground();
     }
@@ -50,9 +44,9 @@ struct ImageCache {
 
 namespace {
 
-// Pictures of at least this many pixels are decoded in the background and
-// given up off screen: the screens' backgrounds, not the buttons, whose
-// pixels are cheap to keep and drawn all the time.
+// Pictures of at least this many pixels are decoded in the background: the
+// screens' backgrounds, not the buttons, which take a fraction of a
+// millisecond.
 constexpr int64_t largePicturePixels = 256 * 256;
 
 // What a PNG file's header says of its picture.
@@ -281,7 +275,8 @@ Image::Image(std::string name, std::string path, int width, int height, float sc
     , m_size { width / m_scale, height / m_scale }
     , m_empty(false)
     , m_opaque(opaque)
-    , m_purgeable(int64_t(width) * height >= largePicturePixels)
+    , m_purgeable(true)
+    , m_large(int64_t(width) * height >= largePicturePixels)
 {
 }
 

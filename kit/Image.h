@@ -15,20 +15,22 @@ namespace kit {
 // shared object per name for the whole run, so comparing two images is an
 // identity test.
 //
+// No picture read from a file is kept decoded off screen: one that was drawn
+// in an earlier frame and not in the last one gives its pixels up, and
+// decodes them again when it is next drawn. Small ones (the buttons) are
+// decoded when first looked up, so that a broken file is found out at once.
+//
 // Large pictures (the screens' backgrounds) are decoded on a thread of their
 // own when they are looked up while no other large picture is on screen (at
 // launch): their size comes from the file's header at once, and the first use
 // of the pixels waits for them. Looked up while another screen shows its own,
 // they are decoded when first drawn, so that two screens' backgrounds are
-// not held at once. They are not kept decoded off screen: one that was drawn
-// in an earlier frame and not in the last one gives its pixels up, and
-// decodes them again when it is next drawn.
+// not held at once.
 //
 // A tall picture can come cut into strips at build time (name@2x.png with
 // name@2x.strip0.png, name@2x.strip1.png, ... top to bottom): strips() then
-// gives them, so that a view can draw and keep only the part on screen; they
-// give their pixels up like large pictures, whatever their size. The whole
-// picture is decoded only if its own pixels are asked for.
+// gives them, so that a view can draw and keep only the part on screen. The
+// whole picture is decoded only if its own pixels are asked for.
 class Image {
 public:
     // "button.png" -> resources/images/button@2x.png on a 2x screen, else
@@ -106,8 +108,10 @@ private:
     Size m_size;
     bool m_empty { true };
     bool m_opaque { false };
-    // Pixels that can be given up: a large picture or a strip, with a file.
+    // Pixels that can be given up: there is a file to decode them from again.
     bool m_purgeable { false };
+    // A screen's background or larger: decoded ahead, on a thread of its own.
+    bool m_large { false };
     mutable bool m_failed { false };
     // Drawn since the last frame shown, and drawn in an earlier frame.
     mutable bool m_drawn { false };

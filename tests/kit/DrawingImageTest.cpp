@@ -217,7 +217,7 @@ TEST_F(ImageLookup, DrawsScaledToItsRectWithAlpha)
     cairo_surface_destroy(surface);
 }
 
-TEST_F(ImageLookup, LargePicturesThatLeftTheScreenGiveTheirPixelsUpAndDrawTheSameAgain)
+TEST_F(ImageLookup, PicturesThatLeftTheScreenGiveTheirPixelsUpAndDrawTheSameAgain)
 {
     auto backdrop = Image::named("backdrop.png", 2);
     auto cell = Image::named("cell.png", 2);
@@ -232,10 +232,12 @@ TEST_F(ImageLookup, LargePicturesThatLeftTheScreenGiveTheirPixelsUpAndDrawTheSam
     Image::frameShown();
     EXPECT_FALSE(backdrop->isDecoded());
     EXPECT_TRUE(cell->isDecoded());
-    // Small pictures keep their pixels, drawn or not.
-    Image::frameShown();
-    EXPECT_TRUE(cell->isDecoded());
     EXPECT_EQ(Image::decodedBytes(), 20u * 40 * 4);
+    // A small picture too, once a frame is shown without it.
+    Image::frameShown();
+    EXPECT_FALSE(cell->isDecoded());
+    EXPECT_EQ(Image::decodedBytes(), 0u);
+    EXPECT_EQ(centreColour(*cell), 0x0000ffu) << "drawn again, decoded again";
 
     // Drawn again: the same object, decoded again, the same pixels.
     EXPECT_EQ(Image::named("backdrop.png", 2), backdrop);
