@@ -323,10 +323,10 @@ TEST(DrawingRenderer, AViewCoveredOpaquelyByALaterOneIsNotDrawn)
         return view;
     };
     const Case cases[] = {
-        { "an opaque picture over all of it", [&](View& root) { root.addSubview(imageView(Rect(0, 0, 100, 100), opaque)); },
-            false },
-        { "an opaque colour over all of it", [&](View& root) { root.addSubview(colouredView(Rect(5, 5, 60, 60), blue)); },
-            false },
+        { "an opaque picture over all of it",
+            [&](View& root) { root.addSubview(imageView(Rect(0, 0, 100, 100), opaque)); }, false },
+        { "an opaque colour over all of it",
+            [&](View& root) { root.addSubview(colouredView(Rect(5, 5, 60, 60), blue)); }, false },
         { "deep inside a later view, moved and scaled",
             [&](View& root) {
                 auto* holder = root.addSubview(std::make_shared<View>(Rect(0, 0, 50, 50)));
@@ -334,8 +334,8 @@ TEST(DrawingRenderer, AViewCoveredOpaquelyByALaterOneIsNotDrawn)
                 holder->addSubview(imageView(Rect(0, 0, 50, 50), opaque));
             },
             false },
-        { "a picture with an alpha channel", [&](View& root) { root.addSubview(imageView(Rect(0, 0, 100, 100), seeThrough)); },
-            true },
+        { "a picture with an alpha channel",
+            [&](View& root) { root.addSubview(imageView(Rect(0, 0, 100, 100), seeThrough)); }, true },
         { "an opaque picture at 0.99",
             [&](View& root) { root.addSubview(imageView(Rect(0, 0, 100, 100), opaque))->setAlpha(0.99f); }, true },
         { "a translucent colour",
