@@ -242,7 +242,7 @@ void Image::frameShown()
 void Image::screenTakenAway()
 {
     ImageCache::forEach([](Image& image) {
-        if (image.m_purgeable && image.m_onScreen && !image.m_drawn)
+        if (image.purgeable() && image.m_onScreen && !image.m_drawn)
             image.releasePixels();
         image.m_onScreen = false;
     });
@@ -275,7 +275,6 @@ Image::Image(std::string name, std::string path, int width, int height, float sc
     , m_size { width / m_scale, height / m_scale }
     , m_empty(false)
     , m_opaque(opaque)
-    , m_purgeable(true)
     , m_large(int64_t(width) * height >= largePicturePixels)
 {
 }
@@ -319,7 +318,7 @@ void Image::releasePixels() const
 
 void Image::endFrame()
 {
-    if (m_purgeable && !m_drawn && m_onScreen)
+    if (purgeable() && !m_drawn && m_onScreen)
         releasePixels();
     m_onScreen = m_drawn;
     m_drawn = false;

@@ -42,12 +42,12 @@ public:
     static std::shared_ptr<Image> named(const std::string& name, float screenScale);
     // Forgets the cache (tests that change the resource folder or scale).
     static void clearCache();
-    // To be called each time a frame has been shown: large pictures that
-    // left the screen with it give up their pixels.
+    // To be called each time a frame has been shown: pictures that left the
+    // screen with it give up their pixels.
     static void frameShown();
-    // The screen that showed the last frame's large pictures has been taken
-    // away (half way through a flip): they give up their pixels now, before
-    // the next screen's are decoded, rather than after the next frame.
+    // The screen that showed the last frame's pictures has been taken away
+    // (half way through a flip): they give up their pixels now, before the
+    // next screen's are decoded, rather than after the next frame.
     static void screenTakenAway();
     // Bytes of decoded pixels the cache's pictures hold at this moment.
     static size_t decodedBytes();
@@ -98,6 +98,8 @@ private:
     void decodeInBackground();
     void endFrame();
     void releasePixels() const;
+    // Its pixels can be given up: there is a file to decode them from again.
+    bool purgeable() const { return !m_path.empty(); }
     size_t bytes() const;
 
     std::string m_name;
@@ -108,8 +110,6 @@ private:
     Size m_size;
     bool m_empty { true };
     bool m_opaque { false };
-    // Pixels that can be given up: there is a file to decode them from again.
-    bool m_purgeable { false };
     // A screen's background or larger: decoded ahead, on a thread of its own.
     bool m_large { false };
     mutable bool m_failed { false };

@@ -139,6 +139,9 @@ Box opaqueArea(const View& view, const cairo_matrix_t& parent)
         if (image && image->isOpaque() && !image->isEmpty() && !image->hasFailed())
             best = own;
     }
+    // Inside its own bounds, nothing within can cover more.
+    if (view.clipsToBounds() && !best.isEmpty())
+        return best;
     for (const auto& subview : view.subviews()) {
         if (!subview)
             continue;
@@ -331,7 +334,8 @@ private:
         cairo_matrix_init_identity(&identity);
         Box cover;
         size_t coverer = 0;
-        for (size_t i = 0; i < subviews.size(); ++i) {
+        // With one subview there is nothing for it to cover.
+        for (size_t i = 0; subviews.size() > 1 && i < subviews.size(); ++i) {
             if (!subviews[i])
                 continue;
             Box area = opaqueArea(*subviews[i], identity);
