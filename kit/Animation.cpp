@@ -270,8 +270,8 @@ void PropertyAnimation::apply(const Value& value)
     }
     // A move, turn or fade changes the parent's look; a new size or colour the view's own.
     bool resized = m_property == Property::Frame && p.bounds.size != sizeBefore;
-    v->presentationChanged(
-        (m_property == Property::Frame && !resized) || m_property == Property::Alpha || m_property == Property::Transform);
+    v->presentationChanged((m_property == Property::Frame && !resized) || m_property == Property::Alpha
+        || m_property == Property::Transform);
 }
 
 bool PropertyAnimation::step(double now)

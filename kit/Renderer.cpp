@@ -11,7 +11,6 @@
 #include <cmath>
 #include <memory>
 #include <typeinfo>
-#include <utility>
 #include <vector>
 
 namespace kit::Renderer {
@@ -228,7 +227,6 @@ private:
     std::vector<Layer> m_layers;
 };
 
-
 // The pictures of flattened views (a screen in a flip), one each, kept from
 // frame to frame while frames show them. A picture that a frame did not show
 // goes with it.
@@ -237,8 +235,9 @@ public:
     struct Picture {
         const View* view { nullptr };
         cairo_surface_t* surface { nullptr };
-        // The images it was drawn from.
+        // The images it was drawn from, while they are kept decoded.
         std::vector<std::shared_ptr<const Image>> sources;
+        bool leaving { false };
         bool used { false };
     };
     static Pictures& shared()
@@ -290,8 +289,20 @@ public:
         m_pictures.clear();
     }
 
-    // Views whose pictures are to be decoded once the next frame is drawn.
-    std::vector<std::weak_ptr<View>> coming;
+    // Whether a leaving view's picture still keeps what it was drawn from.
+    bool leavingKeepsSources() const
+    {
+        return std::any_of(m_pictures.begin(), m_pictures.end(),
+            [](const auto& picture) { return picture->leaving && !picture->sources.empty(); });
+    }
+
+    // Views whose pictures are to be decoded ahead, and how many frames more
+    // that may wait for a leaving view to let its own go.
+    struct Coming {
+        std::weak_ptr<View> view;
+        int framesLeft;
+    };
+    std::vector<Coming> coming;
 
 private:
     static void drop(Picture& picture)
@@ -421,13 +432,15 @@ private:
             cairo_destroy(pcr);
             cairo_surface_flush(picture.surface);
             view.clearContentChanged();
-            if (view.flattening() == View::Flattening::Leaving) {
-                Image::letGo(picture.sources);
-                picture.sources.clear();
-            }
+        } else if (view.flattening() == View::Flattening::Leaving) {
+            // Shown unchanged: the screen stands still as it leaves, and
+            // what it was drawn from can go. Changing, it keeps it.
+            Image::letGo(picture.sources);
+            picture.sources.clear();
         } else {
             Image::keepDecoded(picture.sources);
         }
+        picture.leaving = view.flattening() == View::Flattening::Leaving;
         cairo_save(cr);
         place(p, cr);
         cairo_new_path(cr);
@@ -659,12 +672,18 @@ void render(View& root, cairo_surface_t* surface, float scale, float offsetX)
     Layers::shared().beginFrame();
     Pictures::shared().beginFrame();
     TreePainter(width, height, scale).draw(root, cr, context, 0);
-    // Once a leaving screen has let its pictures go, the coming one's are decoded.
-    for (auto& coming : std::exchange(Pictures::shared().coming, {})) {
-        if (auto view = coming.lock())
-            TreePainter(width, height, scale).decodeAhead(*view, 0);
-    }
     Pictures::shared().endFrame();
+    // Once a leaving screen has let its pictures go (or a few frames on, if
+    // it keeps changing), the coming one's are decoded.
+    bool leavingKeeps = Pictures::shared().leavingKeepsSources();
+    std::erase_if(Pictures::shared().coming, [&](Pictures::Coming& coming) {
+        auto view = coming.view.lock();
+        if (view && leavingKeeps && --coming.framesLeft > 0)
+            return false;
+        if (view)
+            TreePainter(width, height, scale).decodeAhead(*view, 0);
+        return true;
+    });
     Layers::shared().endFrame();
 
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
@@ -689,8 +708,9 @@ size_t pictureBytes() { return Pictures::shared().bytes(); }
 
 void decodeAhead(const std::shared_ptr<View>& view)
 {
+    // The third frame at the latest: 50 ms into a flip's 375 ms fold.
     if (view)
-        Pictures::shared().coming.push_back(view);
+        Pictures::shared().coming.push_back({ view, 3 });
 }
 
 bool writePNG(View& root, const char* path, float scale, Size size)

@@ -84,10 +84,10 @@ public:
     // Seen as one picture of its own bounds (a screen in a flip): the
     // renderer draws it into a picture of its own and shows that, placed,
     // scaled and faded as the view is, drawing it again only when something
-    // inside it changed. Nothing outside its bounds shows. A leaving view
-    // (on its way off the screen) lets the pictures it was drawn from give
-    // their pixels up once it has been drawn; otherwise they stay decoded
-    // while its picture shows.
+    // inside it changed. Nothing outside its bounds shows. The pictures it
+    // was drawn from stay decoded while its picture shows, but for a
+    // leaving view's (on its way off the screen): they give their pixels up
+    // once a frame shows its picture unchanged.
     enum class Flattening {
         Off,
         On,

@@ -52,8 +52,8 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
     float toAlpha = to->alpha();
     double half = ViewController::flipDuration() / 2;
     // Each screen turns as one picture of its own bounds. The leaving one's
-    // pictures go once its own is drawn, in the first frame; the coming
-    // one's are decoded from then on, ready for the half-way frame.
+    // pictures go once a frame shows its own unchanged; the coming one's are
+    // decoded from then on, ready for the half-way frame.
     from->setFlattening(View::Flattening::Leaving);
     to->setFlattening(View::Flattening::On);
     Renderer::decodeAhead(to);
