@@ -136,25 +136,69 @@ void BM_BusyFrameWhileTheClockRuns(benchmark::State& state)
 }
 BENCHMARK(BM_BusyFrameWhileTheClockRuns)->Unit(benchmark::kMillisecond);
 
-// A frame of a flip: the busy screen folded to a third of its width and
-// shaded, so that all of it is drawn through a translucent layer.
+// The busy screen in the middle of a flip: folded to a third of its width
+// and shaded, and seen as one picture of its bounds, as a flipping screen is.
+struct FlipScene {
+    BusyScene scene;
+    std::shared_ptr<kit::View> window = std::make_shared<kit::View>(Rect(0, 0, 320, 480));
+
+    FlipScene()
+    {
+        window->setBackgroundColor(kit::Color::black());
+        window->addSubview(scene.root);
+        scene.root->setFlattening(kit::View::Flattening::On);
+        scene.root->setTransform(kit::AffineTransform::identity().scaledBy(0.33f, 1));
+        scene.root->setAlpha(0.7f);
+        BusyScene::syncTree(*window);
+    }
+    ~FlipScene() { kit::Renderer::releaseLayers(); }
+};
+
+// A steady frame of a flip: the screen's picture, drawn in an earlier
+// frame, folded and shaded.
 void BM_FlipFrame(benchmark::State& state)
 {
-    BusyScene scene;
-    kit::View window(Rect(0, 0, 320, 480));
-    window.setBackgroundColor(kit::Color::black());
-    window.addSubview(scene.root);
-    scene.root->setTransform(kit::AffineTransform::identity().scaledBy(0.33f, 1));
-    scene.root->setAlpha(0.7f);
-    BusyScene::syncTree(window);
+    FlipScene flip;
     cairo_surface_t* surface = frameSurface();
     for (auto _ : state) {
-        kit::Renderer::render(window, surface, 2);
+        kit::Renderer::render(*flip.window, surface, 2);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
     cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_FlipFrame)->Unit(benchmark::kMillisecond);
+
+// A flip's first frame, or one after something inside the screen changed
+// (the time label): the picture is drawn again, then folded.
+void BM_FlipFirstFrame(benchmark::State& state)
+{
+    FlipScene flip;
+    cairo_surface_t* surface = frameSurface();
+    int tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        flip.scene.timeLabel->setText("0:" + std::to_string(10 + tick % 50));
+        kit::Renderer::render(*flip.window, surface, 2);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_FlipFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame drawn view by view, as it was before a flipping screen
+// was one picture: every picture squashed with the good filter.
+void BM_FlipFrameViewByView(benchmark::State& state)
+{
+    FlipScene flip;
+    flip.scene.root->setFlattening(kit::View::Flattening::Off);
+    cairo_surface_t* surface = frameSurface();
+    for (auto _ : state) {
+        kit::Renderer::render(*flip.window, surface, 2);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_FlipFrameViewByView)->Unit(benchmark::kMillisecond);
 
 // What the window does with a frame when it is not shown at full size: the
 // 640 x 960 backing store scaled into a smaller window surface.

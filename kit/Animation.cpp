@@ -249,6 +249,7 @@ void PropertyAnimation::apply(const Value& value)
     if (!v)
         return;
     auto& p = v->mutablePresentation();
+    Size sizeBefore = p.bounds.size;
     switch (m_property) {
     case Property::Frame:
         p.center = value.rect.origin;
@@ -267,6 +268,10 @@ void PropertyAnimation::apply(const Value& value)
         p.backgroundColor = value.color;
         break;
     }
+    // A move, turn or fade changes the parent's look; a new size or colour the view's own.
+    bool resized = m_property == Property::Frame && p.bounds.size != sizeBefore;
+    v->presentationChanged((m_property == Property::Frame && !resized) || m_property == Property::Alpha
+        || m_property == Property::Transform);
 }
 
 bool PropertyAnimation::step(double now)

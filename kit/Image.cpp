@@ -44,6 +44,8 @@ struct ImageCache {
 
 namespace {
 
+Image::Recording* currentRecording = nullptr;
+
 // Pictures of at least this many pixels are decoded in the background: the
 // screens' backgrounds, not the buttons, which take a fraction of a
 // millisecond.
@@ -255,6 +257,42 @@ size_t Image::decodedBytes()
     return total;
 }
 
+Image::Recording::Recording(Mode mode)
+    : m_mode(mode)
+    , m_outer(currentRecording)
+{
+    currentRecording = this;
+}
+
+Image::Recording::~Recording() { currentRecording = m_outer; }
+
+void Image::Recording::note(const Image& image)
+{
+    for (const auto& noted : m_images) {
+        if (noted.get() == &image)
+            return;
+    }
+    if (auto shared = image.weak_from_this().lock())
+        m_images.push_back(std::move(shared));
+}
+
+void Image::keepDecoded(const std::vector<std::shared_ptr<const Image>>& images)
+{
+    for (const auto& image : images)
+        image->m_drawn = true;
+}
+
+void Image::letGo(const std::vector<std::shared_ptr<const Image>>& images)
+{
+    for (const auto& image : images) {
+        if (!image->purgeable())
+            continue;
+        image->releasePixels();
+        image->m_drawn = false;
+        image->m_onScreen = false;
+    }
+}
+
 Image::Image(std::string name, cairo_surface_t* surface, float scale)
     : m_name(std::move(name))
     , m_surface(surface)
@@ -290,6 +328,14 @@ void Image::decodeInBackground()
 
 cairo_surface_t* Image::surface() const
 {
+    if (currentRecording) {
+        currentRecording->note(*this);
+        if (currentRecording->m_mode == Recording::Mode::DecodingAhead) {
+            if (!m_surface && !m_failed)
+                const_cast<Image*>(this)->decodeInBackground();
+            return nullptr;
+        }
+    }
     m_drawn = true;
     if (m_surface || m_failed)
         return m_surface;

@@ -31,7 +31,7 @@ namespace kit {
 // name@2x.strip0.png, name@2x.strip1.png, ... top to bottom): strips() then
 // gives them, so that a view can draw and keep only the part on screen. The
 // whole picture is decoded only if its own pixels are asked for.
-class Image {
+class Image : public std::enable_shared_from_this<Image> {
 public:
     // "button.png" -> resources/images/button@2x.png on a 2x screen, else
     // button.png. A missing file gives an empty image (size 0, draws nothing),
@@ -51,6 +51,36 @@ public:
     static void screenTakenAway();
     // Bytes of decoded pixels the cache's pictures hold at this moment.
     static size_t decodedBytes();
+
+    // While one lives, the pictures drawn are noted in it: what a drawing
+    // kept for later was made from. Ahead of a screen's first frame, a
+    // recording that decodes ahead notes them without drawing them and has
+    // their pixels decoded on threads of their own, ready for that frame.
+    class Recording {
+    public:
+        enum class Mode {
+            Drawing,
+            DecodingAhead
+        };
+        explicit Recording(Mode mode = Mode::Drawing);
+        ~Recording();
+        Recording(const Recording&) = delete;
+        Recording& operator=(const Recording&) = delete;
+        std::vector<std::shared_ptr<const Image>> take() { return std::move(m_images); }
+
+    private:
+        friend class Image;
+        void note(const Image& image);
+        Mode m_mode;
+        Recording* m_outer;
+        std::vector<std::shared_ptr<const Image>> m_images;
+    };
+    // A kept drawing of these pictures was shown in this frame: they count
+    // as drawn, and keep their pixels.
+    static void keepDecoded(const std::vector<std::shared_ptr<const Image>>& images);
+    // A kept drawing of these pictures is all that shows of them: they give
+    // their pixels up now.
+    static void letGo(const std::vector<std::shared_ptr<const Image>>& images);
 
     // Takes ownership of surface (may be null: an empty image). Its pixels
     // are kept for good: there is no file to decode them from again.
@@ -115,7 +145,7 @@ private:
     mutable bool m_failed { false };
     // Drawn since the last frame shown, and drawn in an earlier frame.
     mutable bool m_drawn { false };
-    bool m_onScreen { false };
+    mutable bool m_onScreen { false };
     std::vector<Strip> m_strips;
 };
 

@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "GraphicsContext.h"
+#include "Image.h"
 #include "ImageView.h"
 #include "Log.h"
 #include "View.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -107,7 +109,7 @@ Box extents(const View& view, const cairo_matrix_t& parent)
         if (subview)
             box.add(extents(*subview, m));
     }
-    if (view.clipsToBounds())
+    if (view.clipsToBounds() || view.flattening() != View::Flattening::Off)
         box.intersect(own);
     return box;
 }
@@ -139,14 +141,15 @@ Box opaqueArea(const View& view, const cairo_matrix_t& parent)
         if (image && image->isOpaque() && !image->isEmpty() && !image->hasFailed())
             best = own;
     }
+    bool clips = view.clipsToBounds() || view.flattening() != View::Flattening::Off;
     // Inside its own bounds, nothing within can cover more.
-    if (view.clipsToBounds() && !best.isEmpty())
+    if (clips && !best.isEmpty())
         return best;
     for (const auto& subview : view.subviews()) {
         if (!subview)
             continue;
         Box area = opaqueArea(*subview, m);
-        if (view.clipsToBounds())
+        if (clips)
             area.intersect(own);
         if (area.area() > best.area())
             best = area;
@@ -224,11 +227,99 @@ private:
     std::vector<Layer> m_layers;
 };
 
+// The pictures of flattened views (a screen in a flip), one each, kept from
+// frame to frame while frames show them. A picture that a frame did not show
+// goes with it.
+class Pictures {
+public:
+    struct Picture {
+        const View* view { nullptr };
+        cairo_surface_t* surface { nullptr };
+        // The images it was drawn from, while they are kept decoded.
+        std::vector<std::shared_ptr<const Image>> sources;
+        bool leaving { false };
+        bool used { false };
+    };
+    static Pictures& shared()
+    {
+        static Pictures pictures;
+        return pictures;
+    }
+    ~Pictures() { release(); }
+    Picture& of(const View& view)
+    {
+        for (auto& picture : m_pictures) {
+            if (picture->view == &view) {
+                picture->used = true;
+                return *picture;
+            }
+        }
+        m_pictures.push_back(std::make_unique<Picture>());
+        m_pictures.back()->view = &view;
+        m_pictures.back()->used = true;
+        return *m_pictures.back();
+    }
+    size_t bytes() const
+    {
+        size_t total = 0;
+        for (const auto& picture : m_pictures) {
+            if (picture->surface)
+                total += static_cast<size_t>(cairo_image_surface_get_stride(picture->surface))
+                    * cairo_image_surface_get_height(picture->surface);
+        }
+        return total;
+    }
+    void beginFrame()
+    {
+        for (auto& picture : m_pictures)
+            picture->used = false;
+    }
+    void endFrame()
+    {
+        std::erase_if(m_pictures, [](const auto& picture) {
+            if (!picture->used)
+                drop(*picture);
+            return !picture->used;
+        });
+    }
+    void release()
+    {
+        for (auto& picture : m_pictures)
+            drop(*picture);
+        m_pictures.clear();
+    }
+
+    // Whether a leaving view's picture still keeps what it was drawn from.
+    bool leavingKeepsSources() const
+    {
+        return std::any_of(m_pictures.begin(), m_pictures.end(),
+            [](const auto& picture) { return picture->leaving && !picture->sources.empty(); });
+    }
+
+    // Views whose pictures are to be decoded ahead, and how many frames more
+    // that may wait for a leaving view to let its own go.
+    struct Coming {
+        std::weak_ptr<View> view;
+        int framesLeft;
+    };
+    std::vector<Coming> coming;
+
+private:
+    static void drop(Picture& picture)
+    {
+        if (picture.surface)
+            cairo_surface_destroy(picture.surface);
+        picture.surface = nullptr;
+    }
+    std::vector<std::unique_ptr<Picture>> m_pictures;
+};
+
 class TreePainter {
 public:
-    TreePainter(int width, int height)
+    TreePainter(int width, int height, float scale)
         : m_width(width)
         , m_height(height)
+        , m_scale(scale)
     {
     }
 
@@ -237,6 +328,10 @@ public:
         if (drawsNothing(view))
             return;
         const View::Presentation& p = view.presentation();
+        if (view.flattening() != View::Flattening::Off) {
+            drawFlattened(view, cr, depth);
+            return;
+        }
         if (p.alpha < 1.0f && isPlainFill(view)) {
             // Nothing inside to blend as a group: its colour at its alpha is
             // the same picture without a layer (a dimming backdrop).
@@ -273,7 +368,96 @@ public:
         cairo_restore(cr);
     }
 
+    // Notes the pictures a view will show, as drawn in a picture of its
+    // bounds, and has them decoded ahead of its first frame; nothing is drawn.
+    void decodeAhead(View& view, size_t depth)
+    {
+        const View::Presentation& p = view.presentation();
+        int width = pixels(p.bounds.width()), height = pixels(p.bounds.height());
+        if (width <= 0 || height <= 0)
+            return;
+        // Where drawing goes nowhere but the clip is the view's bounds, as
+        // views that draw only what shows (a tall picture in strips) look at.
+        cairo_rectangle_t extents { 0, 0, static_cast<double>(width), static_cast<double>(height) };
+        cairo_surface_t* nowhere = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        cairo_t* gcr = cairo_create(nowhere);
+        {
+            Image::Recording recording(Image::Recording::Mode::DecodingAhead);
+            GraphicsContext context(gcr);
+            cairo_scale(gcr, m_scale, m_scale);
+            cairo_translate(gcr, -p.bounds.x(), -p.bounds.y());
+            context.clip(p.bounds);
+            TreePainter(width, height, m_scale).drawContent(view, gcr, context, depth);
+        }
+        cairo_destroy(gcr);
+        cairo_surface_destroy(nowhere);
+    }
+
 private:
+    int pixels(float points) const { return static_cast<int>(std::ceil(points * m_scale - 1e-3)); }
+
+    // A flattened view: its picture, drawn again when it is missing, of
+    // another size or something inside changed, then laid over the screen
+    // where the view is, at its alpha. A picture resampled with the bilinear
+    // filter: squashed to a third, the good filter would take ten times as
+    // long for a difference that does not show in motion.
+    void drawFlattened(View& view, cairo_t* cr, size_t depth)
+    {
+        const View::Presentation& p = view.presentation();
+        int width = pixels(p.bounds.width()), height = pixels(p.bounds.height());
+        if (width <= 0 || height <= 0)
+            return;
+        Pictures::Picture& picture = Pictures::shared().of(view);
+        bool sameSize = picture.surface && cairo_image_surface_get_width(picture.surface) == width
+            && cairo_image_surface_get_height(picture.surface) == height;
+        if (!sameSize || view.contentChanged()) {
+            if (!sameSize) {
+                if (picture.surface)
+                    cairo_surface_destroy(picture.surface);
+                picture.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            }
+            cairo_t* pcr = cairo_create(picture.surface);
+            cairo_set_operator(pcr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(pcr);
+            cairo_set_operator(pcr, CAIRO_OPERATOR_OVER);
+            {
+                Image::Recording recording;
+                GraphicsContext context(pcr);
+                cairo_scale(pcr, m_scale, m_scale);
+                cairo_translate(pcr, -p.bounds.x(), -p.bounds.y());
+                context.clip(p.bounds);
+                TreePainter(width, height, m_scale).drawContent(view, pcr, context, depth);
+                picture.sources = recording.take();
+            }
+            cairo_destroy(pcr);
+            cairo_surface_flush(picture.surface);
+            view.clearContentChanged();
+        } else if (view.flattening() == View::Flattening::Leaving) {
+            // Shown unchanged: the screen stands still as it leaves, and
+            // what it was drawn from can go. Changing, it keeps it.
+            Image::letGo(picture.sources);
+            picture.sources.clear();
+        } else {
+            Image::keepDecoded(picture.sources);
+        }
+        picture.leaving = view.flattening() == View::Flattening::Leaving;
+        cairo_save(cr);
+        place(p, cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, p.bounds.x(), p.bounds.y(), p.bounds.width(), p.bounds.height());
+        cairo_clip(cr);
+        cairo_translate(cr, p.bounds.x(), p.bounds.y());
+        cairo_scale(cr, 1.0 / m_scale, 1.0 / m_scale);
+        cairo_set_source_surface(cr, picture.surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        if (p.alpha >= 1.0f)
+            cairo_paint(cr);
+        else
+            cairo_paint_with_alpha(cr, p.alpha);
+        cairo_restore(cr);
+    }
+
     // A plain view with no subviews: it draws its background colour and nothing else.
     static bool isPlainFill(const View& view) { return typeid(view) == typeid(View) && view.subviews().empty(); }
     // An image view with no background colour and no subviews: it paints
@@ -444,6 +628,7 @@ private:
 
     int m_width;
     int m_height;
+    float m_scale;
     // Bands being drawn, one for each translucent view around this point.
     int m_bands { 0 };
 };
@@ -485,7 +670,20 @@ void render(View& root, cairo_surface_t* surface, float scale, float offsetX)
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, offsetX, 0);
     Layers::shared().beginFrame();
-    TreePainter(width, height).draw(root, cr, context, 0);
+    Pictures::shared().beginFrame();
+    TreePainter(width, height, scale).draw(root, cr, context, 0);
+    Pictures::shared().endFrame();
+    // Once a leaving screen has let its pictures go (or a few frames on, if
+    // it keeps changing), the coming one's are decoded.
+    bool leavingKeeps = Pictures::shared().leavingKeepsSources();
+    std::erase_if(Pictures::shared().coming, [&](Pictures::Coming& coming) {
+        auto view = coming.view.lock();
+        if (view && leavingKeeps && --coming.framesLeft > 0)
+            return false;
+        if (view)
+            TreePainter(width, height, scale).decodeAhead(*view, 0);
+        return true;
+    });
     Layers::shared().endFrame();
 
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
@@ -498,9 +696,22 @@ void render(View& root, cairo_surface_t* surface, float scale, float offsetX)
     cairo_surface_flush(surface);
 }
 
-void releaseLayers() { Layers::shared().release(); }
+void releaseLayers()
+{
+    Layers::shared().release();
+    Pictures::shared().release();
+}
 
 size_t layerBytes() { return Layers::shared().bytes(); }
+
+size_t pictureBytes() { return Pictures::shared().bytes(); }
+
+void decodeAhead(const std::shared_ptr<View>& view)
+{
+    // The third frame at the latest: 50 ms into a flip's 375 ms fold.
+    if (view)
+        Pictures::shared().coming.push_back({ view, 3 });
+}
 
 bool writePNG(View& root, const char* path, float scale, Size size)
 {

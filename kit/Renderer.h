@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 #include <cstddef>
+#include <memory>
 
 namespace kit {
 
@@ -12,15 +13,23 @@ class View;
 // Draws a view tree with its drawn (presentation) values into a cairo image
 // surface at a backing scale: background colour, drawRect, subviews in order,
 // alpha as a group, transforms, clipping where asked, hidden views skipped,
-// and views that a later sibling covers opaquely left out.
+// and views that a later sibling covers opaquely left out. A flattened view
+// is shown as a picture of its bounds, kept while frames show it.
 namespace Renderer {
 void render(View& root, cairo_surface_t* surface, float scale, float offsetX = 0);
 // Lets go of the offscreen layers that translucent views are drawn into
-// (a band of the screen each), which are otherwise kept for the next frame
-// as long as each frame uses them.
+// (a band of the screen each) and of the flattened views' pictures, which
+// are otherwise kept for the next frame as long as each frame uses them.
 void releaseLayers();
 // Bytes those layers hold now.
 size_t layerBytes();
+// Bytes the flattened views' pictures hold now.
+size_t pictureBytes();
+// Has the pictures that `view` will show decoded on threads of their own,
+// so that its first frame does not wait for them (a screen that comes at the
+// half-way point of a flip): once a frame is drawn in which no leaving
+// view's picture keeps its own pictures decoded, or three frames on.
+void decodeAhead(const std::shared_ptr<View>& view);
 // Writes a PNG of the tree; false when the file cannot be written.
 bool writePNG(View& root, const char* path, float scale, Size size = { 320, 480 });
 }

@@ -72,6 +72,7 @@ void View::setFrame(const Rect& frame)
     Point center { frame.midX() - t.tx, frame.midY() - t.ty };
     if (center == m_center && size == m_bounds.size)
         return;
+    bool resized = size != m_bounds.size;
     m_center = center;
     m_bounds.size = size;
     if (!recordForAnimation(static_cast<int>(Property::Frame))) {
@@ -82,7 +83,10 @@ void View::setFrame(const Rect& frame)
             RunLoop::main().endAnimations(this, static_cast<int>(Property::Bounds), true);
         }
     }
-    setNeedsDisplay();
+    if (resized)
+        setNeedsDisplay();
+    else
+        placementChanged();
 }
 
 void View::setBounds(const Rect& bounds)
@@ -110,7 +114,7 @@ void View::setCenter(Point center)
         if (m_runningAnimations > 0)
             RunLoop::main().endAnimations(this, static_cast<int>(Property::Frame), true);
     }
-    setNeedsDisplay();
+    placementChanged();
 }
 
 void View::setAlpha(float alpha)
@@ -126,7 +130,7 @@ void View::setAlpha(float alpha)
         if (m_runningAnimations > 0)
             RunLoop::main().endAnimations(this, static_cast<int>(Property::Alpha), true);
     }
-    setNeedsDisplay();
+    placementChanged();
 }
 
 void View::setHidden(bool hidden)
@@ -134,7 +138,7 @@ void View::setHidden(bool hidden)
     if (hidden == m_hidden)
         return;
     m_hidden = hidden;
-    setNeedsDisplay();
+    placementChanged();
 }
 
 void View::setBackgroundColor(const Color& color)
@@ -160,7 +164,7 @@ void View::setTransform(const AffineTransform& transform)
         if (m_runningAnimations > 0)
             RunLoop::main().endAnimations(this, static_cast<int>(Property::Transform), true);
     }
-    setNeedsDisplay();
+    placementChanged();
 }
 
 void View::setClipsToBounds(bool clips)
@@ -178,6 +182,7 @@ void View::syncPresentationToModel()
     m_presentation.alpha = m_alpha;
     m_presentation.transform = m_transform;
     m_presentation.backgroundColor = m_backgroundColor;
+    markLookChanged();
 }
 
 void View::animationStarted(bool blocksTouches)
@@ -314,7 +319,41 @@ bool View::isDescendantOf(const View* ancestor) const
 
 void View::drawRect(GraphicsContext&, const Rect&) { }
 
-void View::setNeedsDisplay() { RunLoop::main().setNeedsDisplay(); }
+void View::setNeedsDisplay()
+{
+    markLookChanged();
+    RunLoop::main().setNeedsDisplay();
+}
+
+void View::placementChanged()
+{
+    if (m_superview)
+        m_superview->markLookChanged();
+    RunLoop::main().setNeedsDisplay();
+}
+
+void View::markLookChanged()
+{
+    // Every ancestor's look changes with it; a flattened one redraws its picture.
+    for (View* view = this; view; view = view->m_superview)
+        view->m_contentChanged = true;
+}
+
+void View::presentationChanged(bool placement)
+{
+    if (!placement)
+        markLookChanged();
+    else if (m_superview)
+        m_superview->markLookChanged();
+}
+
+void View::setFlattening(Flattening flattening)
+{
+    if (flattening == m_flattening)
+        return;
+    m_flattening = flattening;
+    setNeedsDisplay();
+}
 
 // Touches.
 

@@ -81,6 +81,29 @@ public:
     virtual void drawRect(GraphicsContext& context, const Rect& rect);
     void setNeedsDisplay();
 
+    // Seen as one picture of its own bounds (a screen in a flip): the
+    // renderer draws it into a picture of its own and shows that, placed,
+    // scaled and faded as the view is, drawing it again only when something
+    // inside it changed. Nothing outside its bounds shows. The pictures it
+    // was drawn from stay decoded while its picture shows, but for a
+    // leaving view's (on its way off the screen): they give their pixels up
+    // once a frame shows its picture unchanged.
+    enum class Flattening {
+        Off,
+        On,
+        Leaving
+    };
+    Flattening flattening() const { return m_flattening; }
+    void setFlattening(Flattening flattening);
+    // Whether the view's look changed since clearContentChanged(): its
+    // content, its own bounds or colour, or anything of a subview, but not
+    // where it is placed or how it is faded.
+    bool contentChanged() const { return m_contentChanged; }
+    void clearContentChanged() { m_contentChanged = false; }
+    // A drawn value changed (an animation step): `placement` for the
+    // centre, transform and alpha, which change the parent's look only.
+    void presentationChanged(bool placement);
+
     // Touches. hitTest returns the frontmost view under the point (in this
     // view's coordinates) that takes touches, or nullptr. Hidden views,
     // alpha below 0.01, touch switch off and animating views take none.
@@ -136,6 +159,10 @@ private:
     // Inside an animate() block the change is recorded for animation and
     // the drawn value stays; outside, the drawn value follows the model.
     bool recordForAnimation(int property);
+    // Asks for a frame, and notes that the parent's look changed (the view
+    // moved, turned or faded), not its own.
+    void placementChanged();
+    void markLookChanged();
 
     View* m_superview { nullptr };
     std::vector<std::shared_ptr<View>> m_subviews;
@@ -148,6 +175,8 @@ private:
     AffineTransform m_transform;
     bool m_userInteractionEnabled { true };
     bool m_clipsToBounds { false };
+    Flattening m_flattening { Flattening::Off };
+    bool m_contentChanged { true };
     Presentation m_presentation;
     int m_runningAnimations { 0 };
     int m_touchBlockingAnimations { 0 };

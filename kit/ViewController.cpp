@@ -5,6 +5,7 @@
 #include "Image.h"
 #include "InterfaceLoader.h"
 #include "Log.h"
+#include "Renderer.h"
 #include "Screen.h"
 #include "View.h"
 #include "Window.h"
@@ -50,6 +51,12 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
     float fromAlpha = from->alpha();
     float toAlpha = to->alpha();
     double half = ViewController::flipDuration() / 2;
+    // Each screen turns as one picture of its own bounds. The leaving one's
+    // pictures go once a frame shows its own unchanged; the coming one's are
+    // decoded from then on, ready for the half-way frame.
+    from->setFlattening(View::Flattening::Leaving);
+    to->setFlattening(View::Flattening::On);
+    Renderer::decodeAhead(to);
     // A screen turned away from the viewer darkens: the black window shows
     // through it as it folds.
     animate(
@@ -66,8 +73,10 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
             Image::screenTakenAway();
             from->setTransform(fromTransform);
             from->setAlpha(fromAlpha);
+            from->setFlattening(View::Flattening::Off);
             auto container = containerRef.lock();
             if (!container) {
+                to->setFlattening(View::Flattening::Off);
                 done();
                 return;
             }
@@ -80,7 +89,10 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
                     to->setTransform(toTransform);
                     to->setAlpha(toAlpha);
                 },
-                [done = std::move(done)](bool) { done(); });
+                [to, done = std::move(done)](bool) {
+                    to->setFlattening(View::Flattening::Off);
+                    done();
+                });
         });
 }
 }

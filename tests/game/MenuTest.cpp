@@ -6,6 +6,7 @@
 #include "backend/headless/Harness.h"
 #include "kit/Button.h"
 #include "kit/ImageView.h"
+#include "kit/Random.h"
 #include "kit/Window.h"
 #include "network/GameNetworkClient.h"
 #include "tests/support/ApplicationStorageTestApi.h"
@@ -184,6 +185,35 @@ TEST_F(MenuTest, NewGameSlidesToTheDifficultiesWithOneClick)
     EXPECT_TRUE(numbersInFront());
     EXPECT_EQ(clicks(), 1);
     EXPECT_TRUE(looksAsDrawn(harness, "menu_second_page"));
+}
+
+// A flipping screen is seen as one picture cut at its own bounds: the menu's
+// page off the screen (the first page's buttons left of it while the
+// difficulties show) does not come squashed into view beside it, on the way
+// into a game or back, and the play screen unfolds whole.
+TEST_F(MenuTest, AFlipShowsEachScreenCutAtItsOwnBounds)
+{
+    goToDifficulties();
+    kit::Random::seed(4);
+    ASSERT_TRUE(harness.tap(holderButton("Easy")));
+    auto* game = dynamic_cast<FlipsideViewController*>(menu()->modalViewController());
+    ASSERT_NE(game, nullptr);
+    harness.advance(0.25);
+    float squash = menu()->view()->presentation().transform.a;
+    EXPECT_GT(squash, 0.3f);
+    EXPECT_LT(squash, 0.7f);
+    EXPECT_TRUE(looksAsDrawn(harness, "menu_folding"));
+    harness.advance(0.3);
+    ASSERT_EQ(game->view()->superview(), harness.window());
+    EXPECT_LT(game->view()->presentation().transform.a, 0.8f);
+    EXPECT_TRUE(looksAsDrawn(harness, "flipside_unfolding"));
+    harness.advance(0.5);
+
+    game->delegate()->flipsideViewControllerDidFinish(game);
+    harness.advance(0.55);
+    ASSERT_EQ(menu()->view()->superview(), harness.window());
+    EXPECT_LT(menu()->view()->presentation().transform.a, 0.8f);
+    EXPECT_TRUE(looksAsDrawn(harness, "menu_unfolding"));
 }
 
 TEST_F(MenuTest, APressDuringTheSlideDoesNotMoveTheHolderAgain)

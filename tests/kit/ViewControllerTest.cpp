@@ -5,6 +5,7 @@
 #include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/Renderer.h"
 #include "kit/RunLoop.h"
 #include "kit/Window.h"
 #include "tests/support/ReferencePicture.h"
@@ -317,10 +318,14 @@ private:
     std::string m_picture;
 };
 
-// A flip from one screen to another holds one screen's background at a time:
-// the coming screen's is not decoded ahead while the leaving one shows its
-// own, and the leaving one's goes at the half-way point, before the coming
-// one's is decoded for its first frame.
+// A flip from one screen to another holds one screen's background decoded
+// at a time, and no frame of it waits for a decode. The leaving screen is
+// drawn once into a picture of its own (one screen's worth, 2.4 MB), whose
+// background goes once a frame shows that picture unchanged; the coming
+// screen's is decoded from then on, on a thread of its own, and is ready (or
+// on its way) before the half-way frame draws the coming screen's picture.
+// It stays decoded through the unfolding, for the first frame after the
+// flip; the pictures go with the flip.
 TEST_F(ViewControllerTest, AFlipHoldsOneScreensBackgroundAtATime)
 {
     for (const char* name : { "first", "second" }) {
@@ -346,18 +351,25 @@ TEST_F(ViewControllerTest, AFlipHoldsOneScreensBackgroundAtATime)
     auto second = std::make_shared<PictureController>("second.png");
     first->presentModalViewController(second, true);
     ASSERT_TRUE(second->image);
+    const size_t screenful = 640u * 960 * 4;
     for (int step = 0; step < 60; ++step) {
         harness.advance(1.0 / 60);
         if (onScreen(*second)) {
             EXPECT_FALSE(first->image->isDecoded()) << "gone before the coming screen's first frame, " << step;
+            EXPECT_TRUE(second->image->isDecoded()) << "decoded ahead of the frame that shows it, " << step;
         }
         frame();
         EXPECT_FALSE(first->image->isDecoded() && second->image->isDecoded()) << "frame " << step;
+        if (step >= 2 && step < 20)
+            EXPECT_TRUE(second->image->isDecoded()) << "decoding from the third frame on, " << step;
+        EXPECT_LE(kit::Renderer::pictureBytes(), screenful) << "one screen's picture at a time, " << step;
+        EXPECT_LE(kit::Image::decodedBytes() + kit::Renderer::pictureBytes(), 2 * screenful) << step;
     }
     EXPECT_FALSE(first->isTransitioning());
     EXPECT_TRUE(onScreen(*second));
     EXPECT_TRUE(second->image->isDecoded());
     EXPECT_FALSE(first->image->isDecoded());
+    EXPECT_EQ(kit::Renderer::pictureBytes(), 0u) << "the pictures go with the flip";
     kit::Image::clearCache();
 }
 
