@@ -84,7 +84,28 @@ std::string percentText(float total)
 
 }
 
-void FlipsideViewController::drawGameOverView()
+void FlipsideViewController::drawGameOverView() { buildGameOverView(keepGameRecord()); }
+
+GameOverStats::Summary FlipsideViewController::keepGameRecord()
+{
+    GameSettings* gameSettings = settings();
+    GameOverStats::GameInputs game;
+    game.gridSize = m_gridSize;
+    game.noRounds = m_noRounds;
+    game.totalScore = m_totalScore;
+    game.correctPairs = sharedState().correctPairs;
+    game.incorrectPairs = sharedState().incorrectPairs;
+    game.fastestPair = sharedState().fastestPair;
+    game.constantCount = sharedState().constantCount;
+    GameOverStats::Summary summary
+        = GameOverStats::summarise(game, gameSettings->selectedDifficulty(), gameSettings->previousScore());
+    if (summary.achievementId && m_mainDelegate)
+        m_mainDelegate->getAchievement(*summary.achievementId);
+    gameSettings->setPreviousScore(summary.record);
+    return summary;
+}
+
+void FlipsideViewController::buildGameOverView(const GameOverStats::Summary& summary)
 {
     kit::Rect screen = view()->frame();
     float w = screen.width();
@@ -116,20 +137,6 @@ void FlipsideViewController::drawGameOverView()
     auto paper = kit::View::make<kit::View>(kit::Rect(0, 114, paperSize.width, paperSize.height));
     paper->setBackgroundColor(kit::Color::clear());
     m_gameOverView->addSubview(paper);
-
-    // The figures; the achievement goes out before any of them is shown.
-    GameOverStats::GameInputs game;
-    game.gridSize = m_gridSize;
-    game.noRounds = m_noRounds;
-    game.totalScore = m_totalScore;
-    game.correctPairs = sharedState().correctPairs;
-    game.incorrectPairs = sharedState().incorrectPairs;
-    game.fastestPair = sharedState().fastestPair;
-    game.constantCount = sharedState().constantCount;
-    GameOverStats::Summary summary
-        = GameOverStats::summarise(game, gameSettings->selectedDifficulty(), gameSettings->previousScore());
-    if (summary.achievementId && m_mainDelegate)
-        m_mainDelegate->getAchievement(*summary.achievementId);
 
     // On a 2x screen the bars sit half a point lower in their tracks.
     bool highDensity = kit::Screen::scale() == 2.0f;
@@ -172,6 +179,4 @@ void FlipsideViewController::drawGameOverView()
         button->addAction(way.action, actionNamed(way.action));
         m_gameOverView->addSubview(std::move(button));
     }
-
-    gameSettings->setPreviousScore(summary.record);
 }

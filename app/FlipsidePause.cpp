@@ -55,9 +55,10 @@ void FlipsideViewController::unpauseGame()
     m_paused = false;
     if (m_roundEndWaiting) {
         // The round change held back by the pause goes on: the next round
-        // begins now, with its full time and its own clock.
+        // begins now, with its full time and its own clock, or the panel
+        // comes in. What the round earned was kept when it ended.
         m_roundEndWaiting = false;
-        roundDidSlideOut();
+        goOnAfterRound(true);
     } else if (!m_roundOver) {
         // At once, not after the fade: the next tick comes a full second
         // after the player resumes. A round that is over keeps its clock

@@ -54,6 +54,9 @@ void FlipsideViewController::switchGames()
     if (!m_gridView)
         return;
 
+    // From here the round has ended: what it earned is kept, whatever the
+    // player presses next.
+    m_roundEndToKeep = true;
     std::weak_ptr<kit::Object> weak = weakSelf();
     kit::View* grid = m_gridView.get();
     kit::animate(
@@ -71,23 +74,51 @@ void FlipsideViewController::switchGames()
 void FlipsideViewController::roundDidSlideOut()
 {
     // Alive is not enough: a screen the player has left lives on for its
-    // flip, and a paused game begins no round until the player returns.
+    // flip, and kept what the round earned when it was left.
     if (m_left)
         return;
     if (m_paused) {
+        // What the round earned is kept now; the next round or the panel
+        // waits for "Return to game".
+        keepRoundEnd(GameRules::saturatingAdd(m_currentRound, 1) > m_noRounds);
         m_roundEndWaiting = true;
         return;
     }
-    newGame();
+    goOnAfterRound(false);
+}
+
+void FlipsideViewController::keepRoundEnd(bool playedThrough)
+{
+    if (!m_roundEndToKeep)
+        return;
+    m_roundEndToKeep = false;
+    // After the last round the game ends: the timers stop and the score goes in.
+    if (playedThrough)
+        newGame();
     if (sharedState().incorrectPairs == 0 && m_mainDelegate)
         m_mainDelegate->getAchievement(AchievementIds::spotlessRound);
+    if (!playedThrough)
+        return;
+    if (sharedState().incorrectPairs == 0 && m_mainDelegate)
+        m_mainDelegate->getAchievement(AchievementIds::spotlessGame);
+    // A play screen builds its panel at most once, and its figures with it.
+    if (!m_gameOverView)
+        m_gameSummary = keepGameRecord();
+}
+
+void FlipsideViewController::goOnAfterRound(bool heldBack)
+{
+    bool playedThrough = GameRules::saturatingAdd(m_currentRound, 1) > m_noRounds;
+    if (!playedThrough)
+        newGame();
+    keepRoundEnd(playedThrough);
 
     if (m_currentRound > m_noRounds) {
-        if (sharedState().incorrectPairs == 0 && m_mainDelegate)
-            m_mainDelegate->getAchievement(AchievementIds::spotlessGame);
-        // A play screen builds its panel at most once.
-        if (!m_gameOverView)
-            drawGameOverView();
+        // A game that ended behind the pause overlay fades out only now.
+        if (heldBack)
+            fadeOutPlayingInterface();
+        if (!m_gameOverView && m_gameSummary)
+            buildGameOverView(*m_gameSummary);
         slideInGameOverView();
         return;
     }
@@ -106,6 +137,14 @@ void FlipsideViewController::roundDidSlideOut()
         grid->setAlpha(1);
         grid->setTransform(grid->transform().translatedBy(d, 0));
     });
+}
+
+void FlipsideViewController::fadeOutPlayingInterface()
+{
+    if (!m_interfaceView)
+        return;
+    kit::View* playing = m_interfaceView.get();
+    kit::animate(0.5, 0.3, {}, [playing] { playing->setAlpha(0); });
 }
 
 void FlipsideViewController::slideInGameOverView()
@@ -142,6 +181,13 @@ void FlipsideViewController::unloadGrid()
 
 void FlipsideViewController::completelyEndGame(bool finished)
 {
+    if (!finished) {
+        m_left = true;
+        // A round whose slide-out has begun ends as it would have, with its
+        // awards and, after the last round, the score and the record; only
+        // what it would start is dropped.
+        keepRoundEnd(GameRules::saturatingAdd(m_currentRound, 1) > m_noRounds);
+    }
     sharedState().mathPower = false;
     stopTimer(m_mathPowerTimer);
     stopTimer(m_clock);
@@ -153,16 +199,15 @@ void FlipsideViewController::completelyEndGame(bool finished)
         // leaderboard at all there is nothing to submit to either.
         if (code && !code->empty() && m_mainDelegate)
             m_mainDelegate->saveHighScore(m_totalScore);
-        if (m_interfaceView) {
-            kit::View* playing = m_interfaceView.get();
-            kit::animate(0.5, 0.3, {}, [playing] { playing->setAlpha(0); });
-        }
+        // Behind the pause overlay the fade waits for "Return to game"; on
+        // leaving it is dropped.
+        if (!m_paused && !m_left)
+            fadeOutPlayingInterface();
         return;
     }
 
     // Leaving means leaving: no waiting round end, no task-line clear-up and
     // no touch circle run on behind the dismissal.
-    m_left = true;
     m_roundEndWaiting = false;
     stopTimer(m_clearUpTimer);
     stopTimer(m_touchCircleTimer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FlipsideViewControllerDelegate.h"
+#include "GameOverStats.h"
 #include "GameRules.h"
 #include "HowToPlayViewControllerDelegate.h"
 #include "PowerUpKind.h"
@@ -118,7 +119,8 @@ public:
     void touchCircleAnimateWithX(float x, float y, std::optional<std::string> text);
     void moveTouchCircle();
 
-    // Game over.
+    // Game over: builds the panel, requests the difficulty's achievement and
+    // stores the game's record.
     void drawGameOverView();
 
     // Pause overlay.
@@ -232,6 +234,18 @@ private:
     void putBackInPlay(kit::Button* cell);
     void touchFeedbackOn(kit::Button* cell, std::optional<std::string> text);
     void roundDidSlideOut();
+    // What the round that ended earned, once, paused or not: the clean-round
+    // award and, when it was the last, the game's end with its score, awards
+    // and record.
+    void keepRoundEnd(bool playedThrough);
+    // The next round or the game-over panel, at the slide-out's end or, when
+    // it was held back, on "Return to game".
+    void goOnAfterRound(bool heldBack);
+    void fadeOutPlayingInterface();
+    // The game's figures compared with the stored record, the difficulty's
+    // achievement requested and the new record stored.
+    GameOverStats::Summary keepGameRecord();
+    void buildGameOverView(const GameOverStats::Summary& summary);
     void slideInGameOverView();
     void placePowerUp();
     void expirePowerUps();
@@ -285,8 +299,14 @@ private:
     // From the pause button to "Return to game": no round clock runs and no
     // round begins.
     bool m_paused { false };
-    // A slide-out ended while paused; its round end runs on "Return to game".
+    // A slide-out ended while paused; the next round or the panel comes on
+    // "Return to game".
     bool m_roundEndWaiting { false };
+    // From the start of a round's slide-out until what the round earned has
+    // been kept.
+    bool m_roundEndToKeep { false };
+    // The finished game's figures, from its end until its panel is built.
+    std::optional<GameOverStats::Summary> m_gameSummary;
     // Left through "Main menu": nothing of this game runs again, although
     // the screen lives on through the dismissal's flip.
     bool m_left { false };

@@ -138,60 +138,93 @@ std::vector<uint8_t> GameSettings::writeDataFile(const std::optional<GameStatist
     return KeyedArchive::encode({ { "data", std::move(data) } });
 }
 
+namespace {
+
+// Why the file at `path` cannot be read as a data file, or nothing when it
+// can; `contents` and `modified` are then what it holds.
+std::optional<std::string> readDataFileAt(
+    const std::string& path, GameSettings::DataFileContents& contents, timespec& modified)
+{
+    std::string problem;
+    auto bytes = readFile(path, KeyedArchive::maxInputSize, problem, &modified);
+    if (!bytes)
+        return "it " + problem;
+    contents = GameSettings::readDataFile(*bytes);
+    return contents.error;
+}
+
+}
+
 void GameSettings::loadData()
 {
+    std::string folder = kit::Paths::documentsDirectory();
     std::string path = dataFilePath(dataFileName);
     std::error_code error;
-    if (std::filesystem::is_directory(kit::Paths::documentsDirectory(), error)) {
-        kit::AtomicFile::FolderLock lock(kit::Paths::documentsDirectory());
-        if (int removed = kit::AtomicFile::removeLeftovers(lock, path))
-            kit::Log::format("Removed %d unfinished save%s of the data file", removed, removed == 1 ? "" : "s");
-    }
+    // No folder, no file: the first launch.
+    if (!std::filesystem::is_directory(folder, error))
+        return;
+    // Another copy's save waits until the file is read or moved aside.
+    kit::AtomicFile::FolderLock lock(folder);
+    if (int removed = kit::AtomicFile::removeLeftovers(lock, path))
+        kit::Log::format("Removed %d unfinished save%s of the data file", removed, removed == 1 ? "" : "s");
     if (!std::filesystem::exists(path, error))
         return;
 
     // The stamp first: a save by another copy while we read makes the next
     // save look again rather than overwrite it.
-    m_dataFileSeen = kit::AtomicFile::stampOf(path);
-    std::string problem;
+    auto stamp = kit::AtomicFile::stampOf(path);
+    DataFileContents contents;
     timespec modified {};
-    auto bytes = readFile(path, KeyedArchive::maxInputSize, problem, &modified);
-    if (!bytes) {
+    if (auto unreadable = readDataFileAt(path, contents, modified)) {
+        if (!std::filesystem::exists(path, error))
+            return;
         m_previousScore = GameStatistics {};
         m_previousScoreTime = {};
-        kit::Log::format("Ignored the data file %s: it %s", path.c_str(), problem.c_str());
+        // Not seen: should it stay, the next save looks at it again first.
+        m_dataFileSeen.reset();
+        std::string moveError;
+        if (auto aside = kit::AtomicFile::setAside(lock, path, moveError))
+            kit::Log::format("Ignored the data file %s: %s; moved it aside as %s", path.c_str(), unreadable->c_str(),
+                aside->c_str());
+        else
+            kit::Log::format("Ignored the data file %s: %s; it could not be moved aside (%s)", path.c_str(),
+                unreadable->c_str(), moveError.c_str());
         return;
     }
-    auto contents = readDataFile(*bytes);
+    m_dataFileSeen = stamp;
     m_previousScore = std::move(contents.previousScore);
-    m_previousScoreTime = contents.error ? timespec {} : modified;
-    if (contents.error)
-        kit::Log::format("Ignored the data file %s: %s", path.c_str(), contents.error->c_str());
-    else if (!contents.droppedKeys.empty())
+    m_previousScoreTime = modified;
+    if (!contents.droppedKeys.empty())
         kit::Log::format("Left out values of the data file's previous score that are not numbers: %s",
             joined(contents.droppedKeys).c_str());
 }
 
-bool GameSettings::keepNewerRecordOnDisk(const std::string& path)
+bool GameSettings::mayReplaceFileOnDisk(const kit::AtomicFile::FolderLock& lock, const std::string& path)
 {
     auto stamp = kit::AtomicFile::stampOf(path);
     // Nobody else wrote it since we last read or wrote it.
-    if (!stamp || stamp == m_dataFileSeen || kit::AtomicFile::compare(stamp->modified, m_previousScoreTime) <= 0)
-        return false;
-    std::string problem;
+    if (!stamp || stamp == m_dataFileSeen)
+        return true;
+    DataFileContents contents;
     timespec modified {};
-    auto bytes = readFile(path, KeyedArchive::maxInputSize, problem, &modified);
-    if (!bytes)
+    if (auto unreadable = readDataFileAt(path, contents, modified)) {
+        std::string moveError;
+        if (auto aside = kit::AtomicFile::setAside(lock, path, moveError)) {
+            kit::Log::format("Moved the data file %s aside as %s before saving: %s", path.c_str(), aside->c_str(),
+                unreadable->c_str());
+            return true;
+        }
+        kit::Log::format("Could not save the data file %s: the file there cannot be read (%s) nor moved aside (%s)",
+            path.c_str(), unreadable->c_str(), moveError.c_str());
         return false;
-    auto contents = readDataFile(*bytes);
-    // A broken file is replaced, however new it looks.
-    if (contents.error)
-        return false;
+    }
+    if (kit::AtomicFile::compare(modified, m_previousScoreTime) <= 0)
+        return true;
     m_previousScore = std::move(contents.previousScore);
     m_previousScoreTime = modified;
     m_dataFileSeen = kit::AtomicFile::stampOf(path);
     kit::Log::format("Kept the newer previous score that another copy of the game saved in %s", path.c_str());
-    return true;
+    return false;
 }
 
 void GameSettings::saveData()
@@ -210,7 +243,7 @@ void GameSettings::saveData()
     // Another copy of the game may be saving into the same folder: look and
     // write in one turn.
     kit::AtomicFile::FolderLock lock(folder);
-    if (keepNewerRecordOnDisk(path))
+    if (!mayReplaceFileOnDisk(lock, path))
         return;
     if (auto failure = kit::AtomicFile::write(lock, path, bytes, &m_previousScoreTime)) {
         kit::Log::format("Could not save the data file %s: %s", path.c_str(), failure->c_str());

@@ -56,16 +56,17 @@ public:
     // Full path of a file in the documents directory.
     static std::string dataFilePath(const std::string& fileName);
     // Reads previousScore from "quillixData" when the file exists. A file
-    // that cannot be read leaves an empty record and one log line; the file
-    // itself stays until the next save replaces it. Temporaries that killed
-    // saves left behind are removed first.
+    // that cannot be read leaves an empty record and is moved aside as
+    // "quillixData.damaged-YYYYMMDD-HHMMSS", in one log line. Temporaries
+    // that killed saves left behind are removed first.
     void loadData();
     // Writes "quillixData" from previousScore, atomically: a failed write
     // logs one line and leaves the previous file as it was. The file's
     // modification time is the record's: the moment its game ended (the
     // epoch for the empty record). When another copy of the game has saved
     // a newer record since this one loaded or saved the file, that record is
-    // kept, in the file and here, and nothing is written.
+    // kept, in the file and here, and nothing is written. A file there that
+    // cannot be read is moved aside first, and is never written over.
     void saveData();
 
     // What the bytes of a data file hold. previousScore is absent when the
@@ -83,9 +84,9 @@ public:
     static std::vector<uint8_t> writeDataFile(const std::optional<GameStatistics>& previousScore);
 
 private:
-    // True when the file holds a newer record that another copy saved; it
-    // is then taken as ours.
-    bool keepNewerRecordOnDisk(const std::string& path);
+    // False when the file holds a newer record that another copy saved (it
+    // is then taken as ours), or cannot be read and cannot be moved aside.
+    bool mayReplaceFileOnDisk(const kit::AtomicFile::FolderLock& lock, const std::string& path);
 
     int32_t m_gridSize { 0 };
     int32_t m_steps { 0 };

@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -20,6 +21,29 @@ constexpr time_t leftoverSeconds = 60;
 constexpr size_t uniqueLength = 6;
 
 std::string systemError(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+std::function<timespec()>& fixedClock()
+{
+    static std::function<timespec()> clock;
+    return clock;
+}
+
+// Renames without replacing: EEXIST when `to` is taken.
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the no-replace rename: look first. The folder's
+    // lock keeps the other copies of the program out meanwhile.
+    struct stat info { };
+    if (::lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
 
 bool writeAll(int fd, std::span<const uint8_t> bytes)
 {
@@ -95,9 +119,38 @@ int compare(const timespec& a, const timespec& b)
 
 timespec now()
 {
+    if (fixedClock())
+        return fixedClock()();
     timespec time {};
     ::clock_gettime(CLOCK_REALTIME, &time);
     return time;
+}
+
+void setClock(std::function<timespec()> clock) { fixedClock() = std::move(clock); }
+
+std::string localStamp(time_t when)
+{
+    std::tm local {};
+    localtime_r(&when, &local);
+    char text[32];
+    size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return std::string(text, length);
+}
+
+std::string localStamp() { return localStamp(now().tv_sec); }
+
+std::optional<std::string> setAside(const FolderLock&, const std::string& path, std::string& error)
+{
+    std::string base = path + ".damaged-" + localStamp();
+    for (int n = 1;; ++n) {
+        std::string target = n == 1 ? base : base + "-" + std::to_string(n);
+        if (renameNoReplace(path, target) == 0)
+            return target;
+        if (errno != EEXIST) {
+            error = systemError(errno);
+            return std::nullopt;
+        }
+    }
 }
 
 std::optional<std::string> write(

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,23 @@ std::optional<Stamp> stampOf(const std::string& path);
 
 // Earlier, later or the same moment.
 int compare(const timespec& a, const timespec& b);
+// The wall clock. Tests fix what it reads; an empty function restores the
+// system's clock.
 timespec now();
+void setClock(std::function<timespec()> clock);
+
+// `when` in local time as "YYYYMMDD-HHMMSS", the stamp in the names of files
+// moved aside.
+std::string localStamp(time_t when);
+// The same for now().
+std::string localStamp();
+
+// Moves a damaged file out of the way so that nothing writes over it:
+// renames `path` to "<path>.damaged-YYYYMMDD-HHMMSS" beside it, the local
+// time of now(), with "-2", "-3"... after the stamp when that name is taken.
+// Never renames over another file. Returns the new path, or nothing with
+// `error` set when the file cannot be moved. The caller holds the lock of the
+// file's folder.
+std::optional<std::string> setAside(const FolderLock& folder, const std::string& path, std::string& error);
 
 }

@@ -1,7 +1,9 @@
 #include "Paths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -47,8 +49,20 @@ void setResourceDirectory(const std::string& path) { resourcesOverride() = path;
 
 bool ensureDirectory(const std::string& path)
 {
+    // Each missing folder on the way is made for the user alone, as the XDG
+    // base directories ask; those there already keep their modes.
+    std::filesystem::path prefix;
+    for (const auto& part : std::filesystem::path(path)) {
+        prefix /= part;
+        if (part.empty())
+            continue;
+        struct stat info { };
+        if (::stat(prefix.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
     std::error_code error;
-    std::filesystem::create_directories(path, error);
     return std::filesystem::is_directory(path, error);
 }
 

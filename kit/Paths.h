@@ -13,7 +13,8 @@ std::string resourceDirectory();
 // Tests point these elsewhere; an empty string restores the default.
 void setDocumentsDirectory(const std::string& path);
 void setResourceDirectory(const std::string& path);
-// Creates the folder and its parents; false when it cannot.
+// Creates the folder and its missing parents, each 0700; false when it
+// cannot.
 bool ensureDirectory(const std::string& path);
 }
 

@@ -77,10 +77,31 @@ protected:
         m_documents = m_root / "Quillix";
         kit::Paths::setDocumentsDirectory(m_documents.string());
         kit::Log::setSink([this](const std::string& line) { m_log.push_back(line); });
+        if (const char* zone = std::getenv("TZ"))
+            m_savedTimeZone = zone;
+    }
+
+    // 2023-11-14 22:13:20 UTC, two hours east of it: the next day, locally.
+    static constexpr const char* fixedStamp = "20231115-001320";
+    void fixTheClock()
+    {
+        ::setenv("TZ", "QQQ-2", 1);
+        ::tzset();
+        kit::AtomicFile::setClock([] { return timespec { 1700000000, 250000000 }; });
+    }
+    fs::path asidePath(const std::string& suffix = "") const
+    {
+        return m_documents / ("quillixData.damaged-" + std::string(fixedStamp) + suffix);
     }
 
     void TearDown() override
     {
+        kit::AtomicFile::setClock({});
+        if (m_savedTimeZone)
+            ::setenv("TZ", m_savedTimeZone->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
         kit::Log::setSink({});
         kit::Paths::setDocumentsDirectory("");
         std::error_code error;
@@ -125,6 +146,7 @@ protected:
     fs::path m_root;
     fs::path m_documents;
     std::vector<std::string> m_log;
+    std::optional<std::string> m_savedTimeZone;
 };
 
 TEST_F(GameSettingsFile, DataFilePathIsInTheDocumentsFolder)
@@ -221,8 +243,11 @@ TEST_F(GameSettingsFile, LeavesOutRecordValuesThatAreNotPercentages)
         EXPECT_NE(m_log[0].find(key), std::string::npos) << m_log[0];
 }
 
-TEST_F(GameSettingsFile, AFileThatCannotBeReadIsIgnoredUntilTheNextSave)
+// Nothing is written over a file that cannot be read: it goes aside under the
+// local date and time, and the next save starts a fresh one.
+TEST_F(GameSettingsFile, AFileThatCannotBeReadIsMovedAsideUnderTheDate)
 {
+    fixTheClock();
     Bytes phone = fixture("phone_data.bin");
     Bytes huge = phone;
     huge.resize(KeyedArchive::maxInputSize + 1, 0);
@@ -242,6 +267,7 @@ TEST_F(GameSettingsFile, AFileThatCannotBeReadIsIgnoredUntilTheNextSave)
             "unsupported_class.bin", "key_not_text.bin", "too_deep.bin", "doubling_archive.bin", "doubling_plist.bin" })
         cases.push_back({ file, fixture(file) });
 
+    const std::string aside = asidePath().string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_log.clear();
@@ -252,16 +278,96 @@ TEST_F(GameSettingsFile, AFileThatCannotBeReadIsIgnoredUntilTheNextSave)
         EXPECT_EQ(settings.previousScore(), GameStatistics {});
         ASSERT_EQ(m_log.size(), 1u);
         EXPECT_NE(m_log[0].find("Ignored the data file"), std::string::npos) << m_log[0];
-        EXPECT_EQ(readBytes(dataPath()), c.bytes);
+        EXPECT_NE(m_log[0].find("moved it aside as " + aside), std::string::npos) << m_log[0];
+        EXPECT_EQ(readBytes(aside), c.bytes);
+        EXPECT_FALSE(fs::exists(dataPath()));
 
         settings.saveData();
         EXPECT_EQ(loadedRecord(), GameStatistics {});
         EXPECT_EQ(m_log.size(), 1u);
+        EXPECT_EQ(readBytes(aside), c.bytes) << "the save wrote over what was set aside";
+        EXPECT_EQ(folderContents(), (std::vector<std::string> { "quillixData", asidePath().filename().string() }));
+        fs::remove(aside);
     }
 }
 
-TEST_F(GameSettingsFile, EveryCutOrDamagedByteIsReadOrIgnoredInOneLineAndTheFileStaysAsItIs)
+TEST_F(GameSettingsFile, ADirectoryInPlaceOfTheFileGoesAsideWhole)
 {
+    fixTheClock();
+    fs::create_directories(dataPath() / "inside");
+    GameSettings settings;
+    settings.loadData();
+    EXPECT_EQ(settings.previousScore(), GameStatistics {});
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("is not a regular file; moved it aside as " + asidePath().string()), std::string::npos)
+        << m_log[0];
+    EXPECT_TRUE(fs::is_directory(asidePath() / "inside"));
+
+    // The game's own record can be saved again.
+    settings.setPreviousScore(phoneRecord);
+    settings.saveData();
+    EXPECT_EQ(loadedRecord(), phoneRecord);
+    EXPECT_EQ(m_log.size(), 1u);
+}
+
+TEST_F(GameSettingsFile, ANameAlreadyTakenIsNeverWrittenOver)
+{
+    fixTheClock();
+    // Somebody's own file under the name the first set-aside would take.
+    placeDataFile({ 'm', 'i', 'n', 'e' });
+    fs::rename(dataPath(), asidePath());
+    // Then two damaged files in the same second, each moved aside at a launch.
+    const Bytes first { 'o', 'n', 'e' };
+    const Bytes second { 't', 'w', 'o' };
+    for (const Bytes& bytes : { first, second }) {
+        placeDataFile(bytes);
+        GameSettings launch;
+        launch.loadData();
+    }
+    EXPECT_EQ(readBytes(asidePath()), (Bytes { 'm', 'i', 'n', 'e' }));
+    EXPECT_EQ(readBytes(asidePath("-2")), first);
+    EXPECT_EQ(readBytes(asidePath("-3")), second);
+    ASSERT_EQ(m_log.size(), 2u);
+    EXPECT_NE(m_log[0].find("moved it aside as " + asidePath("-2").string()), std::string::npos) << m_log[0];
+    EXPECT_NE(m_log[1].find("moved it aside as " + asidePath("-3").string()), std::string::npos) << m_log[1];
+}
+
+TEST_F(GameSettingsFile, AMissingFileIsTheFirstLaunchAndNothingGoesAside)
+{
+    fixTheClock();
+    fs::create_directories(m_documents);
+    GameSettings settings;
+    settings.loadData();
+    EXPECT_TRUE(folderContents().empty());
+    settings.saveData();
+    EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
+    EXPECT_TRUE(m_log.empty());
+}
+
+// The file went bad after the launch read it: the save moves it aside too
+// rather than write over it.
+TEST_F(GameSettingsFile, AFileDamagedSinceTheLaunchIsMovedAsideBeforeTheSave)
+{
+    fixTheClock();
+    placeDataFile(fixture("phone_data.bin"));
+    GameSettings settings;
+    settings.loadData();
+    ASSERT_EQ(settings.previousScore(), phoneRecord);
+    const Bytes damaged { 'b', 'a', 'd' };
+    writeBytes(dataPath(), damaged);
+
+    settings.saveData();
+    EXPECT_EQ(readBytes(asidePath()), damaged);
+    EXPECT_EQ(loadedRecord(), phoneRecord);
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("Moved the data file " + dataPath().string() + " aside as " + asidePath().string()),
+        std::string::npos)
+        << m_log[0];
+}
+
+TEST_F(GameSettingsFile, EveryCutOrDamagedByteIsReadOrMovedAsideInOneLine)
+{
+    fixTheClock();
     const Bytes whole = fixture("phone_data.bin");
     std::vector<std::pair<std::string, Bytes>> variants;
     for (size_t length = 0; length < whole.size(); ++length)
@@ -293,29 +399,16 @@ TEST_F(GameSettingsFile, EveryCutOrDamagedByteIsReadOrIgnoredInOneLineAndTheFile
         }
         if (ignored) {
             EXPECT_EQ(settings.previousScore(), GameStatistics {});
+            // Whole, under its dated name.
+            EXPECT_EQ(readBytes(asidePath()), bytes);
+            EXPECT_EQ(folderContents(), std::vector<std::string> { asidePath().filename().string() });
         } else {
             EXPECT_NE(settings.previousScore(), std::optional<GameStatistics>(before));
+            EXPECT_EQ(readBytes(dataPath()), bytes) << "reading the file changed it";
+            EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
         }
-        EXPECT_EQ(readBytes(dataPath()), bytes) << "reading the file changed it";
-        EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
+        fs::remove_all(m_documents);
     }
-}
-
-TEST_F(GameSettingsFile, ADirectoryInPlaceOfTheFileIsIgnoredAndNotReplaced)
-{
-    fs::create_directories(dataPath() / "inside");
-    GameSettings settings;
-    settings.loadData();
-    EXPECT_EQ(settings.previousScore(), GameStatistics {});
-    ASSERT_EQ(m_log.size(), 1u);
-
-    settings.setPreviousScore(phoneRecord);
-    settings.saveData();
-    ASSERT_EQ(m_log.size(), 2u);
-    EXPECT_NE(m_log[1].find("Could not save the data file"), std::string::npos) << m_log[1];
-    EXPECT_TRUE(fs::is_directory(dataPath() / "inside"));
-    // The temporary file went away with the failed rename.
-    EXPECT_EQ(folderContents(), std::vector<std::string> { "quillixData" });
 }
 
 TEST_F(GameSettingsFile, ANamedPipeInPlaceOfTheFileDoesNotHoldUpTheLaunch)
@@ -327,9 +420,46 @@ TEST_F(GameSettingsFile, ANamedPipeInPlaceOfTheFileDoesNotHoldUpTheLaunch)
     EXPECT_EQ(settings.previousScore(), GameStatistics {});
     ASSERT_EQ(m_log.size(), 1u);
     EXPECT_NE(m_log[0].find("Ignored the data file"), std::string::npos) << m_log[0];
+    // Out of the way, and still a pipe.
+    EXPECT_FALSE(fs::exists(dataPath()));
+    ASSERT_EQ(folderContents().size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(m_documents / folderContents()[0]));
+}
+
+// Only the user may look into the folders the game makes, whatever the
+// umask; a folder there already keeps its mode.
+TEST_F(GameSettingsFile, TheFoldersTheSaveMakesAreTheUsersAlone)
+{
+    auto modeOf = [](const fs::path& path) {
+        struct stat info { };
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    fs::create_directories(m_root / "existing");
+    ::chmod((m_root / "existing").c_str(), 0755);
+    for (mode_t mask : { mode_t(0000), mode_t(0022) }) {
+        SCOPED_TRACE(mask);
+        fs::path top = m_root / ("umask" + std::to_string(mask));
+        for (const fs::path& folder : { top / "share" / "Quillix", m_root / "existing" / "Quillix" }) {
+            SCOPED_TRACE(folder.string());
+            kit::Paths::setDocumentsDirectory(folder.string());
+            mode_t before = ::umask(mask);
+            GameSettings().saveData();
+            ::umask(before);
+            EXPECT_TRUE(fs::exists(folder / "quillixData"));
+        }
+        EXPECT_EQ(modeOf(top), 0700u);
+        EXPECT_EQ(modeOf(top / "share"), 0700u);
+        EXPECT_EQ(modeOf(top / "share" / "Quillix"), 0700u);
+        EXPECT_EQ(modeOf(m_root / "existing" / "Quillix"), 0700u);
+        EXPECT_EQ(modeOf(m_root / "existing"), 0755u);
+        fs::remove_all(m_root / "existing" / "Quillix");
+    }
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST_F(GameSettingsFile, AFolderThatCannotBeMadeFailsTheSaveQuietly)
+
 {
     // Tests run as root, for whom permissions stop nothing: a regular file
     // where a folder should be stops everyone.

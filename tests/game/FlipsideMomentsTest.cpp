@@ -27,6 +27,7 @@ enum class Moment {
     SlideOut,
     SlideIn,
     LastSlideOut,
+    LastSlideOutMoving,
     PanelSlidingIn,
     OverlayFadingIn,
     OverlayFadingOut,
@@ -57,6 +58,7 @@ struct Then {
     std::vector<std::string> achievements {}; // asked for since the moment
     std::vector<std::string> sounds {}; // played since the moment
     bool left { false }; // the game was left for the menu
+    bool ended { false }; // played through: the stopwatch stopped, the record stored
     bool panel { false }; // the game-over panel is up
 };
 
@@ -71,6 +73,18 @@ const std::vector<std::string> twoClicks { "click", "click" };
 const std::vector<std::string> cleanRound { AchievementIds::spotlessRound };
 const std::vector<std::string> cleanGame { AchievementIds::spotlessRound, AchievementIds::spotlessGame };
 const Then noTouch { .possible = false };
+// The last round's end behind the pause overlay: the score, the awards and
+// the record are kept at once; the panel waits.
+const Then lastRoundEndPaused { .overlayShown = true,
+    .round = 13,
+    .secondsLeft = fullTime,
+    .submitted = true,
+    .achievements = cleanGame,
+    .sounds = click,
+    .ended = true };
+const Then lastRoundPlayedOn {
+    .round = 13, .secondsLeft = fullTime, .submitted = true, .achievements = cleanGame, .ended = true, .panel = true
+};
 
 // The moments' times: round 1 has run 1.2 s (14 s left) before each, and a
 // round's pairs are all found at once.
@@ -89,26 +103,28 @@ const Row table[] = {
         // background: the late tick comes once on return
         { .clockRuns = true, .secondsLeft = 13 } },
     { Moment::BeforeSlideOut, "between the last pair and the slide-out",
-        // the next round waits for the player
-        { .overlayShown = true, .sounds = click },
+        // the next round waits for the player; the round's award does not
+        { .overlayShown = true, .achievements = cleanRound, .sounds = click },
         // "Return to game" while the slide-out still runs: the next round
         // begins when it ends, with its own full-time clock
         { .clockRuns = true, .round = 2, .secondsLeft = 13, .achievements = cleanRound, .sounds = twoClicks },
-        // "Main menu" while the slide-out still runs: it ends on a screen
-        // that has been left, and nothing follows
-        { .sounds = twoClicks, .left = true },
+        // "Main menu" while the slide-out still runs: the round keeps its
+        // award, and nothing follows on the screen that has been left
+        { .achievements = cleanRound, .sounds = twoClicks, .left = true },
         // the leaving grid takes no touch
         { .clockRuns = true, .round = 2, .secondsLeft = fullTime, .achievements = cleanRound },
-        { .overlayShown = true, .sounds = click },
+        { .overlayShown = true, .achievements = cleanRound, .sounds = click },
         { .clockRuns = true, .round = 2, .secondsLeft = fullTime, .achievements = cleanRound } },
     { Moment::SlideOut, "during the slide-out",
-        // the round change waits for the player
-        { .overlayShown = true, .sounds = click },
-        // it waited behind the overlay and goes on now
+        // the round change waits for the player, its award is given
+        { .overlayShown = true, .achievements = cleanRound, .sounds = click },
+        // it waited behind the overlay and goes on now, awarded once
         { .clockRuns = true, .round = 2, .secondsLeft = 13, .achievements = cleanRound, .sounds = twoClicks },
-        { .sounds = twoClicks, .left = true },
+        // left from behind the overlay: the award stays, the next round
+        // never starts
+        { .achievements = cleanRound, .sounds = twoClicks, .left = true },
         { .clockRuns = true, .round = 2, .secondsLeft = fullTime, .achievements = cleanRound },
-        { .overlayShown = true, .sounds = click },
+        { .overlayShown = true, .achievements = cleanRound, .sounds = click },
         { .clockRuns = true, .round = 2, .secondsLeft = fullTime, .achievements = cleanRound } },
     { Moment::SlideIn, "during the slide-in",
         // the new round's clock stops at its first second
@@ -120,25 +136,38 @@ const Row table[] = {
         // the second tap meets the fading overlay
         { .overlayShown = true, .round = 2, .sounds = click }, { .clockRuns = true, .round = 2, .secondsLeft = 14 } },
     { Moment::LastSlideOut, "the last round's slide-out",
-        // the game's end waits for the player too: nothing is submitted
-        { .overlayShown = true, .round = 12, .sounds = click },
+        // the game ends behind the overlay as it would have
+        lastRoundEndPaused,
         // back while the slide-out runs: the game ends as it would have
         { .round = 13,
             .secondsLeft = fullTime,
             .submitted = true,
             .achievements = cleanGame,
             .sounds = twoClicks,
+            .ended = true,
             .panel = true },
-        // left before the game's end: no score, achievement or record
-        { .round = 12, .sounds = twoClicks, .left = true },
-        { .round = 13, .secondsLeft = fullTime, .submitted = true, .achievements = cleanGame, .panel = true },
-        { .overlayShown = true, .round = 12, .sounds = click },
-        { .round = 13, .secondsLeft = fullTime, .submitted = true, .achievements = cleanGame, .panel = true } },
+        // left while the slide-out runs: every round was played, so the
+        // score, the awards and the record are kept; no panel comes
+        { .round = 13, .submitted = true, .achievements = cleanGame, .sounds = twoClicks, .left = true, .ended = true },
+        lastRoundPlayedOn, lastRoundEndPaused, lastRoundPlayedOn },
+    { Moment::LastSlideOutMoving, "the last round's grid moving out", lastRoundEndPaused,
+        // the game ended behind the overlay; the panel comes now, and the
+        // score went in once
+        { .round = 13,
+            .secondsLeft = fullTime,
+            .submitted = true,
+            .achievements = cleanGame,
+            .sounds = twoClicks,
+            .ended = true,
+            .panel = true },
+        // left after the game ended behind the overlay: all of it is kept
+        { .round = 13, .submitted = true, .achievements = cleanGame, .sounds = twoClicks, .left = true, .ended = true },
+        lastRoundPlayedOn, lastRoundEndPaused, lastRoundPlayedOn },
     { Moment::PanelSlidingIn, "the game-over panel sliding in",
         // the playing interface is fading out under the panel: the pause
         // button, the overlay's buttons and the cells take no touch
         noTouch, noTouch, noTouch, noTouch, noTouch,
-        { .round = 13, .secondsLeft = fullTime, .submitted = true, .panel = true } },
+        { .round = 13, .secondsLeft = fullTime, .submitted = true, .ended = true, .panel = true } },
     { Moment::OverlayFadingIn, "the overlay fading in",
         // the overlay covers the pause button, and its own buttons wait for
         // the fade to end
@@ -261,11 +290,12 @@ protected:
             harness->advance(0.7);
             break;
         case Moment::LastSlideOut:
+        case Moment::LastSlideOutMoving:
         case Moment::PanelSlidingIn:
             screen->setCurrentRound(12);
             screen->displayRound();
             findAllPairs();
-            harness->advance(moment == Moment::LastSlideOut ? 0.05 : 0.7);
+            harness->advance(moment == Moment::LastSlideOut ? 0.05 : moment == Moment::LastSlideOutMoving ? 0.4 : 0.7);
             break;
         case Moment::OverlayFadingIn:
             harness->tap(pauseButton);
@@ -486,7 +516,7 @@ protected:
         EXPECT_EQ(achievementsSince(asked), then.achievements);
         EXPECT_EQ(logCount("Highscore of"), then.submitted ? 1 : 0);
         EXPECT_EQ(count(networkCalls, "postHighScore"), then.submitted ? 1 : 0);
-        EXPECT_EQ(settings().previousScore() != record, then.panel) << "the game's record is stored at its end only";
+        EXPECT_EQ(settings().previousScore() != record, then.ended) << "the game's record is stored at its end only";
         EXPECT_EQ(harness->platform().vibrations(), vibrations) << "nothing shakes";
 
         if (then.left) {
@@ -507,7 +537,7 @@ protected:
 
         EXPECT_EQ(overlayShown(), then.overlayShown);
         EXPECT_EQ(!stopped(screen->clock()), then.clockRuns);
-        EXPECT_EQ(!stopped(screen->constantTimer()), !then.panel) << "the stopwatch runs until the game ends";
+        EXPECT_EQ(!stopped(screen->constantTimer()), !then.ended) << "the stopwatch runs until the game ends";
         EXPECT_EQ(screen->currentRound(), then.round);
         EXPECT_EQ(screen->timeStart(), then.secondsLeft == kept ? secondsLeft : then.secondsLeft);
         if (then.scored) {
@@ -518,6 +548,9 @@ protected:
             EXPECT_EQ(screen->multiplier(), multiplier);
         }
         EXPECT_EQ(screen->gameOverView() != nullptr && screen->gameOverView()->superview(), then.panel);
+        // The playing interface, with the overlay in it, is on its way out for
+        // the panel only.
+        EXPECT_FLOAT_EQ(screen->interfaceView()->alpha(), then.panel ? 0.0f : 1.0f);
         EXPECT_EQ(presenter.finished, 0);
         goOn(then);
     }
@@ -582,15 +615,31 @@ TEST_F(FlipsideLastPair, ShowsItsPointsOverItsCellWhileTheGridLeaves)
 class FlipsideLeaving : public FlipsideFixture { };
 
 // The pause menu is one way to leave; whichever way the game is left while a
-// slide-out runs, the screen lives on through the dismissal's flip, but the
-// slide-out's end must find it left: no next round, score or achievement.
-TEST_F(FlipsideLeaving, ASlideOutThatEndsAfterLeavingStartsNothing)
+// slide-out runs, the screen lives on through the dismissal's flip, and the
+// slide-out's end must find it left: no next round, no panel. What the round
+// earned is kept: its award and, after the last round, the score and the
+// record, once.
+TEST_F(FlipsideLeaving, ASlideOutThatEndsAfterLeavingStartsNothingButKeepsWhatWasEarned)
 {
-    for (int round : { 1, 12 }) {
-        SCOPED_TRACE(round);
+    struct Case {
+        int round;
+        int roundAfter;
+        std::vector<std::string> awards;
+        bool submitted;
+    };
+    const Case cases[] = {
+        { 1, 1, { AchievementIds::spotlessRound }, false },
+        { 12, 13, { AchievementIds::spotlessRound, AchievementIds::spotlessGame }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.round);
+        // A fresh game and a fresh log for each.
+        TearDown();
+        SetUp();
+        networkCalls.clear();
         usePreset("hard");
         auto& s = start();
-        s.setCurrentRound(round);
+        s.setCurrentRound(c.round);
         auto record = settings().previousScore();
         while (auto pair = findPair()) {
             tap(pair->first);
@@ -599,12 +648,15 @@ TEST_F(FlipsideLeaving, ASlideOutThatEndsAfterLeavingStartsNothing)
         harness->advance(0.1);
         s.completelyEndGame(false);
         harness->advance(2);
-        EXPECT_EQ(s.currentRound(), round);
+        EXPECT_EQ(s.currentRound(), c.roundAfter);
         EXPECT_TRUE(stopped(s.clock()));
-        EXPECT_TRUE(achievements().empty());
-        EXPECT_EQ(logCount("Highscore of"), 0);
+        EXPECT_TRUE(stopped(s.constantTimer()));
+        EXPECT_EQ(achievements(), c.awards);
+        EXPECT_EQ(logCount("Highscore of"), c.submitted ? 1 : 0);
+        EXPECT_EQ(count(networkCalls, "postHighScore"), c.submitted ? 1 : 0);
         EXPECT_EQ(s.gameOverView(), nullptr);
-        EXPECT_EQ(settings().previousScore(), record);
+        EXPECT_FLOAT_EQ(s.interfaceView()->presentation().alpha, 1) << "nothing fades on a screen that was left";
+        EXPECT_EQ(settings().previousScore() != record, c.submitted);
         dismiss();
     }
 }

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -137,4 +140,39 @@ TEST_F(LaunchTest, AnEarlierGameIsLoadedBeforeTheMenuAppears)
     EXPECT_EQ(settings().previousScore(), std::optional<GameStatistics>(earlier));
     // The first page of the menu, as on any launch.
     EXPECT_TRUE(looksAsDrawn(harness, "menu_first_page"));
+}
+
+// Half a real data file, a launch and a close: the half goes aside under its
+// date and time, whole, and the close writes a fresh file beside it.
+TEST_F(LaunchTest, AHalfWrittenDataFileIsMovedAsideNotWrittenOver)
+{
+    namespace fs = std::filesystem;
+    using Bytes = std::vector<char>;
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Bytes whole = read(fs::path(QUILLIX_SOURCE_DIR) / "tests/fixtures/phone_data.bin");
+    ASSERT_FALSE(whole.empty());
+    Bytes half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    fs::create_directories(harness.documentsDirectory());
+    std::ofstream(dataFile(), std::ios::binary).write(half.data(), static_cast<std::streamsize>(half.size()));
+
+    ASSERT_TRUE(harness.launch());
+    harness.close();
+
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(harness.documentsDirectory())) {
+        if (entry.path().filename().string().starts_with("quillixData."))
+            aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::regex_match(aside[0].filename().string(), std::regex(R"(quillixData\.damaged-\d{8}-\d{6})")))
+        << aside[0];
+    EXPECT_EQ(read(aside[0]), half);
+    EXPECT_EQ(recordInTheFile(), GameStatistics {});
+    int said = 0;
+    for (const auto& line : harness.logLines())
+        said += line.find("moved it aside as " + aside[0].string()) != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
