@@ -100,25 +100,43 @@ void matchCompanionModes(const std::string& path)
     }
 }
 
-// SQLite's shared-memory index takes up to 32 KiB at once, and stays when
-// the open that made it fails: on a nearly full disk, the very room the
-// journal needs. One that nobody uses (every connection holds a shared lock
-// on its byte 128 while it does, ours in this process included, which an
-// open file description lock sees too) holds nothing and goes.
-void releaseUnusedIndex(const std::string& path)
+// Takes a write lock on a range of the file as an open file description
+// lock, which conflicts with SQLite's record locks in this process too.
+bool lockRange(int fd, off_t start, off_t length)
 {
-    std::string index = path + "-shm";
-    int fd = ::open(index.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return;
     struct flock lock { };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 128;
-    lock.l_len = 1;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
-        ::unlink(index.c_str());
-    ::close(fd);
+    lock.l_start = start;
+    lock.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// SQLite's shared-memory index takes up to 32 KiB at once, and stays when
+// the open that made it fails: on a nearly full disk, the very room the
+// journal needs. It holds nothing of its own, and goes as SQLite's last
+// connection removes it: under the file's exclusive lock (the range of its
+// shared locks, past the pending byte), so that nobody opens it meanwhile,
+// and only when nobody uses it (every user holds a shared lock on its byte
+// 128).
+void releaseUnusedIndex(const std::string& path)
+{
+    constexpr off_t sharedFirst = 0x40000000 + 2;
+    constexpr off_t sharedSize = 510;
+    constexpr off_t indexInUse = 128;
+    int file = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0)
+        return;
+    std::string index = path + "-shm";
+    if (lockRange(file, sharedFirst, sharedSize)) {
+        int fd = ::open(index.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            if (lockRange(fd, indexInUse, 1))
+                ::unlink(index.c_str());
+            ::close(fd);
+        }
+    }
+    ::close(file);
 }
 
 bool exists(const std::string& path)
