@@ -6,6 +6,9 @@
 // the application loop takes the delegate from the main window's description.
 int main(int argc, char** argv)
 {
+    // The application object first: it sets the process up before the
+    // platform starts threads of its own (the font cache may be written).
+    kit::Application::shared();
     registerAppClasses();
     // Without a display there is nothing to run; create() has said why.
     auto platform = backend::SdlPlatform::create();

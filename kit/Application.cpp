@@ -8,6 +8,8 @@
 #include "Renderer.h"
 #include "Window.h"
 
+#include <csignal>
+
 namespace kit {
 
 bool MainInterfaceOwner::setOutlet(std::string_view name, const std::shared_ptr<Object>& value)
@@ -24,7 +26,13 @@ Application& Application::shared()
     return application;
 }
 
-Application::Application() { RunLoop::main().setClient(this); }
+Application::Application()
+{
+    // A write past the file-size limit (ulimit -f) fails with EFBIG, which
+    // the saves handle, rather than ending the game with SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
+    RunLoop::main().setClient(this);
+}
 
 Application::~Application()
 {

@@ -40,7 +40,8 @@ private:
 // ("MainWindow"), which creates the delegate, its window and root controller;
 // then delivers launch and lifecycle events until the program is closed.
 // From its first use it is the main run loop's client: the loop hands it the
-// platform's events and has it draw the key window.
+// platform's events and has it draw the key window. From then on, too, a write
+// past the file-size limit fails (EFBIG) rather than ending the process.
 class Application final : private RunLoopClient {
 public:
     static Application& shared();

@@ -5,6 +5,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace network {
 
@@ -142,69 +144,105 @@ std::string GameNetworkJournal::encode(std::span<const StoreWrite> writes)
     return document.dump(1) + "\n";
 }
 
-std::optional<std::vector<StoreWrite>> GameNetworkJournal::decode(std::string_view text)
+namespace {
+
+// One entry of the list; nothing when it is not a write.
+std::optional<StoreWrite> writeOf(const json& entry)
+{
+    if (!entry.is_object() || !entry.contains("id") || !entry.contains("kind") || !entry.contains("at"))
+        return std::nullopt;
+    StoreWrite write;
+    auto id = textOf(entry["id"]);
+    if (!id || id->empty() || !entry["at"].is_number_integer())
+        return std::nullopt;
+    write.writeId = *id;
+    write.at = entry["at"].get<int64_t>();
+    std::string kind = entry["kind"].is_string() ? entry["kind"].get<std::string>() : std::string();
+    if (kind == "score") {
+        auto board = entry.contains("leaderboard") ? textOf(entry["leaderboard"]) : std::nullopt;
+        auto player = entry.contains("player") ? textOf(entry["player"]) : std::nullopt;
+        if (!board || !player || !entry.contains("score") || !entry["score"].is_number_integer())
+            return std::nullopt;
+        write.kind = StoreWrite::Kind::Score;
+        write.target = *board;
+        write.player = *player;
+        write.score = entry["score"].get<int64_t>();
+    } else if (kind == "award") {
+        auto achievement = entry.contains("achievement") ? textOf(entry["achievement"]) : std::nullopt;
+        if (!achievement || !entry.contains("percent") || !entry["percent"].is_number())
+            return std::nullopt;
+        double percent = entry["percent"].get<double>();
+        if (std::isnan(percent))
+            return std::nullopt;
+        write.kind = StoreWrite::Kind::Award;
+        write.target = *achievement;
+        write.percent = std::clamp(percent, 0.0, 100.0);
+    } else {
+        return std::nullopt;
+    }
+    return write;
+}
+
+}
+
+std::optional<GameNetworkJournal::Entries> GameNetworkJournal::decodeEntries(std::string_view text)
 {
     json document = json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object() || document.value("version", json()) != formatVersion
         || !document.contains("writes") || !document["writes"].is_array())
         return std::nullopt;
-    std::vector<StoreWrite> writes;
+    Entries entries;
     for (const auto& entry : document["writes"]) {
-        if (!entry.is_object() || !entry.contains("id") || !entry.contains("kind") || !entry.contains("at"))
-            return std::nullopt;
-        StoreWrite write;
-        auto id = textOf(entry["id"]);
-        if (!id || id->empty() || !entry["at"].is_number_integer())
-            return std::nullopt;
-        write.writeId = *id;
-        write.at = entry["at"].get<int64_t>();
-        std::string kind = entry["kind"].is_string() ? entry["kind"].get<std::string>() : std::string();
-        if (kind == "score") {
-            auto board = entry.contains("leaderboard") ? textOf(entry["leaderboard"]) : std::nullopt;
-            auto player = entry.contains("player") ? textOf(entry["player"]) : std::nullopt;
-            if (!board || !player || !entry.contains("score") || !entry["score"].is_number_integer())
-                return std::nullopt;
-            write.kind = StoreWrite::Kind::Score;
-            write.target = *board;
-            write.player = *player;
-            write.score = entry["score"].get<int64_t>();
-        } else if (kind == "award") {
-            auto achievement = entry.contains("achievement") ? textOf(entry["achievement"]) : std::nullopt;
-            if (!achievement || !entry.contains("percent") || !entry["percent"].is_number())
-                return std::nullopt;
-            double percent = entry["percent"].get<double>();
-            if (std::isnan(percent))
-                return std::nullopt;
-            write.kind = StoreWrite::Kind::Award;
-            write.target = *achievement;
-            write.percent = std::clamp(percent, 0.0, 100.0);
-        } else {
-            return std::nullopt;
-        }
-        writes.push_back(std::move(write));
+        if (auto write = writeOf(entry))
+            entries.writes.push_back(std::move(*write));
+        else
+            ++entries.unreadable;
     }
-    return writes;
+    return entries;
 }
 
-std::optional<std::vector<StoreWrite>> GameNetworkJournal::readLocked()
+std::optional<std::vector<StoreWrite>> GameNetworkJournal::decode(std::string_view text)
 {
+    auto entries = decodeEntries(text);
+    if (!entries || entries->unreadable)
+        return std::nullopt;
+    return std::move(entries->writes);
+}
+
+std::optional<std::vector<StoreWrite>> GameNetworkJournal::readLocked(
+    const kit::AtomicFile::FolderLock& lock, bool* inFile)
+{
+    if (inFile)
+        *inFile = true;
     bool missing = false;
     auto text = readText(m_path, missing);
     if (missing)
         return std::vector<StoreWrite> {};
-    std::optional<std::vector<StoreWrite>> writes;
+    std::optional<Entries> entries;
     if (text)
-        writes = decode(*text);
-    if (writes)
-        return writes;
-    // Not ours, or damaged by something else: kept for a person to look at,
-    // out of the way of the next write.
+        entries = decodeEntries(*text);
+    if (entries && !entries->unreadable)
+        return std::move(entries->writes);
+    // Not ours, or damaged by something else: kept whole for a person to look
+    // at, out of the way of the next write.
     std::string aside = m_folder + "/gamenetwork.damaged-" + GameNetworkSalvage::localStamp() + ".pending";
-    if (::rename(m_path.c_str(), aside.c_str()) == 0)
-        kit::Log::write("Game network: the journal " + m_path + " cannot be read; set aside as " + aside);
-    else
+    if (::rename(m_path.c_str(), aside.c_str()) != 0) {
         kit::Log::write("Game network: the journal " + m_path + " cannot be read");
-    return std::nullopt;
+        return std::nullopt;
+    }
+    m_setAside = true;
+    if (!entries) {
+        kit::Log::write("Game network: the journal " + m_path + " cannot be read; set aside as " + aside);
+        return std::nullopt;
+    }
+    // Every entry that reads goes on: back in a journal of their own.
+    bool rewritten = replaceLocked(lock, entries->writes);
+    if (inFile)
+        *inFile = rewritten;
+    kit::Log::write("Game network: " + std::to_string(entries->unreadable) + " of the "
+        + std::to_string(entries->unreadable + entries->writes.size()) + " entries of the journal " + m_path
+        + " cannot be read; set aside as " + aside + ", the other " + std::to_string(entries->writes.size()) + " kept");
+    return std::move(entries->writes);
 }
 
 bool GameNetworkJournal::replaceLocked(const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes)
@@ -225,16 +263,20 @@ void GameNetworkJournal::removeLeftovers()
     kit::AtomicFile::removeLeftovers(lock, m_path);
 }
 
-std::vector<StoreWrite> GameNetworkJournal::load()
+std::vector<StoreWrite> GameNetworkJournal::load(bool* inFile)
 {
+    if (inFile)
+        *inFile = true;
     if (m_path.empty())
         return {};
     removeLeftovers();
     if (!exists())
         return {};
     kit::AtomicFile::FolderLock lock(m_folder);
-    return readLocked().value_or(std::vector<StoreWrite> {});
+    return readLocked(lock, inFile).value_or(std::vector<StoreWrite> {});
 }
+
+bool GameNetworkJournal::takeSetAside() { return std::exchange(m_setAside, false); }
 
 bool GameNetworkJournal::add(std::span<const StoreWrite> writes)
 {
@@ -245,7 +287,7 @@ bool GameNetworkJournal::add(std::span<const StoreWrite> writes)
     kit::AtomicFile::FolderLock lock(m_folder);
     if (!lock.isLocked())
         return false;
-    auto kept = readLocked().value_or(std::vector<StoreWrite> {});
+    auto kept = readLocked(lock).value_or(std::vector<StoreWrite> {});
     std::set<std::string> ids;
     for (const auto& write : kept)
         ids.insert(write.writeId);
@@ -261,7 +303,7 @@ bool GameNetworkJournal::remove(const std::set<std::string>& writeIds)
     if (m_path.empty() || writeIds.empty() || !exists())
         return true;
     kit::AtomicFile::FolderLock lock(m_folder);
-    auto kept = readLocked();
+    auto kept = readLocked(lock);
     if (!kept)
         return true;
     std::erase_if(*kept, [&](const StoreWrite& write) { return writeIds.count(write.writeId) != 0; });

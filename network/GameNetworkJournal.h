@@ -30,26 +30,40 @@ public:
     void removeLeftovers();
 
     // Every write it keeps. Temporaries that killed saves left behind are
-    // removed; a file that cannot be read is set aside under a dated name,
-    // with one log line, and counts as empty.
-    std::vector<StoreWrite> load();
+    // removed. A file with entries that cannot be read is set aside whole
+    // under a dated name, with one log line; those that can be read are
+    // returned and kept in a journal of their own (`inFile` says whether that
+    // could be written), and a file that is no journal at all counts as empty.
+    std::vector<StoreWrite> load(bool* inFile = nullptr);
     // Adds those it does not keep yet; false when the file cannot be written.
     bool add(std::span<const StoreWrite> writes);
     // Drops the writes with these ids; the file goes once it keeps none.
     bool remove(const std::set<std::string>& writeIds);
 
+    // Whether a file was set aside since the last call: the player is told.
+    bool takeSetAside();
+
     static std::string encode(std::span<const StoreWrite> writes);
-    // Nothing when the text is not a journal.
+    struct Entries {
+        std::vector<StoreWrite> writes;
+        // Entries that are no write.
+        size_t unreadable { 0 };
+    };
+    // Each entry that reads as a write; nothing when the text is not a journal.
+    static std::optional<Entries> decodeEntries(std::string_view text);
+    // Nothing when the text is not a journal, or any of its entries no write.
     static std::optional<std::vector<StoreWrite>> decode(std::string_view text);
 
 private:
-    // What the file holds now (empty when there is none); nothing when it
-    // cannot be read, after setting it aside.
-    std::optional<std::vector<StoreWrite>> readLocked();
+    // What the file holds now (empty when there is none). A file with
+    // entries that cannot be read is set aside first; nothing when the file
+    // cannot be read at all.
+    std::optional<std::vector<StoreWrite>> readLocked(const kit::AtomicFile::FolderLock& lock, bool* inFile = nullptr);
     bool replaceLocked(const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes);
 
     std::string m_folder;
     std::string m_path;
+    bool m_setAside { false };
 };
 
 }

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace network::GameNetworkSalvage {
 
@@ -236,9 +237,19 @@ bool exists(const std::string& path)
 
 }
 
+namespace {
+std::function<int64_t()>& stampClock()
+{
+    static std::function<int64_t()> clock;
+    return clock;
+}
+}
+
+void setClock(std::function<int64_t()> clock) { stampClock() = std::move(clock); }
+
 std::string localStamp()
 {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = stampClock() ? static_cast<std::time_t>(stampClock()()) : std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
     char text[32];

@@ -3,6 +3,7 @@
 #include "GameNetworkStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,9 @@ std::optional<std::string> setAside(const std::string& path);
 
 // The local time as "YYYYMMDD-HHMMSS", the stamp in the names of set-aside files.
 std::string localStamp();
+// The wall clock the stamp reads (seconds since the epoch); an empty
+// function is the system clock.
+void setClock(std::function<int64_t()> clock);
 
 // What can still be read from a damaged database file and its write-ahead
 // log, neither of which is changed: the committed frames of the log are laid

@@ -2,6 +2,7 @@
 
 #include "DashboardView.h"
 #include "GameNetworkCredentials.h"
+#include "GameNetworkSalvage.h"
 #include "NoticeBanner.h"
 #include "kit/Application.h"
 #include "kit/Log.h"
@@ -48,6 +49,12 @@ int64_t GameNetworkService::now() const
         return m_clock();
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+void GameNetworkService::setClock(std::function<int64_t()> clock)
+{
+    m_clock = clock;
+    GameNetworkSalvage::setClock(std::move(clock));
 }
 
 void GameNetworkService::followDocumentsFolder()
@@ -139,10 +146,12 @@ void GameNetworkService::replayJournal()
         known.insert(unsaved.write.writeId);
     // Older than anything of this session: they go first.
     std::deque<Unsaved> earlier;
-    for (auto& write : m_journal.load()) {
+    bool inFile = true;
+    for (auto& write : m_journal.load(&inFile)) {
         if (known.insert(write.writeId).second)
-            earlier.push_back({ std::move(write), {}, true });
+            earlier.push_back({ std::move(write), {}, inFile });
     }
+    noticeJournalSetAside();
     if (earlier.empty())
         return;
     m_unsaved.insert(
@@ -212,28 +221,38 @@ bool GameNetworkService::awardAchievement(
     if (achievementId.empty() || std::isnan(percentComplete))
         return false;
     auto write = StoreWrite::forAward(achievementId, percentComplete, now());
-    bool firstCompletion = write.percent >= 100 && !isCompleted(achievementId);
-    submit(std::move(write), {});
-    if (firstCompletion && showNotification)
+    // Announced only as new when the store says it is; where it cannot
+    // tell, once the write is in and shows it.
+    auto completion = write.percent >= 100 ? this->completion(achievementId) : Completion::Completed;
+    submit(std::move(write), {}, showNotification && completion == Completion::Unknown);
+    if (showNotification && completion == Completion::NotYet)
         queueNotice({ NoticeBanner::Style::Achievement, noticeHeading, catalogue().achievementTitle(achievementId) });
     return true;
 }
 
-bool GameNetworkService::isCompleted(const std::string& achievementId)
+GameNetworkService::Completion GameNetworkService::completion(const std::string& achievementId)
 {
     for (const auto& unsaved : m_unsaved) {
         if (unsaved.write.kind == StoreWrite::Kind::Award && unsaved.write.target == achievementId
             && unsaved.write.percent >= 100)
-            return true;
+            return Completion::Completed;
     }
-    auto record = store().achievement(achievementId);
-    return record && record->completedAt;
+    auto completed = store().isCompleted(achievementId);
+    if (!completed)
+        return Completion::Unknown;
+    return *completed ? Completion::Completed : Completion::NotYet;
 }
 
-void GameNetworkService::submit(StoreWrite write, std::function<void()> onSaved)
+void GameNetworkService::noticeJournalSetAside()
+{
+    if (m_journal.takeSetAside())
+        queueNotice({ NoticeBanner::Style::Problem, unreadableHeading, unreadableTitle });
+}
+
+void GameNetworkService::submit(StoreWrite write, std::function<void()> onSaved, bool announceIfNew)
 {
     followDocumentsFolder();
-    m_unsaved.push_back({ std::move(write), std::move(onSaved), false });
+    m_unsaved.push_back({ std::move(write), std::move(onSaved), false, announceIfNew });
     // Right after a failed attempt (the other writes of the same game-over),
     // the retry that is on its way does the waiting, not the frame.
     bool justFailed = m_lastFailure && kit::RunLoop::main().now() - *m_lastFailure < firstRetrySeconds;
@@ -249,19 +268,24 @@ bool GameNetworkService::flush(int waitMilliseconds)
         return true;
     auto& store = openStore(true, waitMilliseconds);
     std::vector<StoreWrite> writes = unsavedWrites();
-    if (!store.write(writes, waitMilliseconds)) {
+    std::set<std::string> firstCompletions;
+    if (!store.write(writes, waitMilliseconds, &firstCompletions)) {
         keepForLater(store.problem());
         return false;
     }
     std::set<std::string> journaled;
+    std::vector<std::string> unlocked;
     for (auto& unsaved : m_unsaved) {
         if (unsaved.inJournal)
             journaled.insert(unsaved.write.writeId);
         if (unsaved.onSaved)
             kit::RunLoop::main().post(std::move(unsaved.onSaved));
+        if (unsaved.announceIfNew && firstCompletions.count(unsaved.write.writeId))
+            unlocked.push_back(unsaved.write.target);
     }
     m_unsaved.clear();
     m_journal.remove(journaled);
+    noticeJournalSetAside();
     if (m_retryTimer)
         m_retryTimer->invalidate();
     m_retryTimer.reset();
@@ -271,6 +295,8 @@ bool GameNetworkService::flush(int waitMilliseconds)
         kit::Log::write("Game network: the scores and achievements kept for later are in " + store.path() + " now");
     m_loggedProblem = false;
     tell(Saving::Saved);
+    for (const auto& achievementId : unlocked)
+        queueNotice({ NoticeBanner::Style::Achievement, noticeHeading, catalogue().achievementTitle(achievementId) });
     return true;
 }
 
@@ -286,6 +312,7 @@ void GameNetworkService::keepForLater(const std::string& problem)
         for (auto& unsaved : m_unsaved)
             unsaved.inJournal = true;
     }
+    noticeJournalSetAside();
     bool allKept = true;
     for (const auto& unsaved : m_unsaved)
         allKept = allKept && unsaved.inJournal;
@@ -382,7 +409,7 @@ void GameNetworkService::shutdown()
     m_retryDelay = firstRetrySeconds;
     m_catalogue.reset();
     m_observer = nullptr;
-    m_clock = nullptr;
+    setClock(nullptr);
     m_started = false;
     m_configured = false;
     m_reportedNoWindow = false;

@@ -58,9 +58,9 @@ public:
     };
     // Sees every call of the client before it runs.
     void setCallObserver(std::function<void(const Call&)> observer) { m_observer = std::move(observer); }
-    // The wall clock that dates scores and completions (seconds since the
-    // epoch); an empty function is the system clock.
-    void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+    // The wall clock that dates scores and completions and names set-aside
+    // files (seconds since the epoch); an empty function is the system clock.
+    void setClock(std::function<int64_t()> clock);
     // Closes the store, takes the dashboard and any notice off the screen and
     // forgets all state, the observer, the clock and the writes kept for later
     // included (those stay in the journal, as they would after the program
@@ -102,6 +102,8 @@ public:
     static constexpr const char* savedTitle = "Everything is saved after all";
     static constexpr const char* repairedHeading = "SCORE FILE REPAIRED";
     static constexpr const char* repairedTitle = "The damaged file was set aside";
+    static constexpr const char* unreadableHeading = "SOME RESULTS CANNOT BE READ";
+    static constexpr const char* unreadableTitle = "Their damaged file was set aside";
 
     // How long a write in play may wait for another program's write lock: a
     // game-over must not hold up the frame noticeably.
@@ -122,6 +124,15 @@ private:
         StoreWrite write;
         std::function<void()> onSaved;
         bool inJournal { false };
+        // An award whose store could not say whether it is new: announced
+        // once it is in and turns out to be.
+        bool announceIfNew { false };
+    };
+    enum class Completion {
+        Completed,
+        NotYet,
+        // The store cannot be read now.
+        Unknown
     };
 
     GameNetworkService() = default;
@@ -131,13 +142,15 @@ private:
     void followDocumentsFolder();
     // Opens the store when it is closed (or, for a write, not writable).
     GameNetworkStore& openStore(bool forWriting, int waitMilliseconds);
-    void submit(StoreWrite write, std::function<void()> onSaved);
+    void submit(StoreWrite write, std::function<void()> onSaved, bool announceIfNew = false);
     bool flush(int waitMilliseconds);
     void keepForLater(const std::string& problem);
     void scheduleRetry();
     void retry();
     void replayJournal();
-    bool isCompleted(const std::string& achievementId);
+    Completion completion(const std::string& achievementId);
+    // Tells the player once the journal has set a file aside.
+    void noticeJournalSetAside();
     void tell(Saving saving);
     void queueNotice(Notice notice);
     void showNextNotice();

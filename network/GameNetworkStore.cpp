@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fcntl.h>
 #include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -99,6 +100,51 @@ void matchCompanionModes(const std::string& path)
     }
 }
 
+// Takes a write lock on a range of the file as an open file description
+// lock, which conflicts with SQLite's record locks in this process too.
+bool lockRange(int fd, off_t start, off_t length)
+{
+    struct flock lock { };
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// SQLite's shared-memory index takes up to 32 KiB at once, and stays when
+// the open that made it fails: on a nearly full disk, the very room the
+// journal needs. It holds nothing of its own, and goes as SQLite's last
+// connection removes it: under the file's exclusive lock (the range of its
+// shared locks, past the pending byte), so that nobody opens it meanwhile,
+// and only when nobody uses it (every user holds a shared lock on its byte
+// 128).
+void releaseUnusedIndex(const std::string& path)
+{
+    constexpr off_t sharedFirst = 0x40000000 + 2;
+    constexpr off_t sharedSize = 510;
+    constexpr off_t indexInUse = 128;
+    int file = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0)
+        return;
+    std::string index = path + "-shm";
+    if (lockRange(file, sharedFirst, sharedSize)) {
+        int fd = ::open(index.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            if (lockRange(fd, indexInUse, 1))
+                ::unlink(index.c_str());
+            ::close(fd);
+        }
+    }
+    ::close(file);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info { };
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 }
 
 StoreWrite StoreWrite::forScore(std::string leaderboardId, int64_t score, std::string player, int64_t postedAt)
@@ -179,7 +225,11 @@ GameNetworkStore::State GameNetworkStore::open(const std::string& folder, int wa
     m_problem.clear();
     if (!kit::Paths::ensureDirectory(folder))
         return fail(State::Unavailable, "its folder cannot be created");
-    return openFile(waitMilliseconds);
+    bool hadIndex = exists(m_path + "-shm");
+    auto state = openFile(waitMilliseconds);
+    if (state == State::Unavailable && !hadIndex)
+        releaseUnusedIndex(m_path);
+    return state;
 }
 
 GameNetworkStore::State GameNetworkStore::openFile(int waitMilliseconds)
@@ -423,7 +473,8 @@ void GameNetworkStore::afterFailure(int resultCode)
     m_state = State::Closed;
 }
 
-bool GameNetworkStore::write(std::span<const StoreWrite> writes, int waitMilliseconds)
+bool GameNetworkStore::write(
+    std::span<const StoreWrite> writes, int waitMilliseconds, std::set<std::string>* firstCompletions)
 {
     if (m_state != State::Writable) {
         if (m_problem.empty())
@@ -439,6 +490,7 @@ bool GameNetworkStore::write(std::span<const StoreWrite> writes, int waitMillise
         m_problem = lastError();
         return false;
     };
+    std::set<std::string> completed;
     auto apply = [&] {
         if (!m_begin.run())
             return failed(m_begin);
@@ -452,9 +504,20 @@ bool GameNetworkStore::write(std::span<const StoreWrite> writes, int waitMillise
                 if (!m_insertScore.run())
                     return failed(m_insertScore);
             } else {
+                // Read under the write lock: what another copy completed
+                // meanwhile is not new.
+                bool first = false;
+                if (firstCompletions && write.percent >= 100) {
+                    auto wasCompleted = isCompleted(write.target);
+                    if (!wasCompleted)
+                        return failed(m_selectAchievement);
+                    first = !*wasCompleted;
+                }
                 m_upsertAchievement.bind(1, write.target).bind(2, write.percent).bind(3, write.at).bindNull(4);
                 if (!m_upsertAchievement.run())
                     return failed(m_upsertAchievement);
+                if (first)
+                    completed.insert(write.writeId);
             }
         }
         if (!m_commit.run())
@@ -463,6 +526,8 @@ bool GameNetworkStore::write(std::span<const StoreWrite> writes, int waitMillise
     };
     if (apply()) {
         m_problem.clear();
+        if (firstCompletions)
+            *firstCompletions = std::move(completed);
         return true;
     }
     m_rollback.run();
@@ -545,6 +610,20 @@ std::optional<AchievementRecord> GameNetworkStore::achievement(std::string_view 
         record = achievementAt(m_selectAchievement);
     m_selectAchievement.reset();
     return record;
+}
+
+std::optional<bool> GameNetworkStore::isCompleted(std::string_view achievementId)
+{
+    if (!isOpen())
+        return std::nullopt;
+    m_selectAchievement.bind(1, achievementId);
+    std::optional<bool> completed;
+    if (m_selectAchievement.step())
+        completed = !m_selectAchievement.isNull(2);
+    else if (m_selectAchievement.resultCode() == SQLITE_DONE)
+        completed = false;
+    m_selectAchievement.reset();
+    return completed;
 }
 
 std::vector<AchievementRecord> GameNetworkStore::achievements()

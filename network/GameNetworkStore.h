@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,8 +109,11 @@ public:
 
     // All of them in one transaction, in order, or none of them; waits at most
     // `waitMilliseconds` for the write lock. Scores whose write id is stored
-    // already are left out; awards only ever raise what is stored.
-    bool write(std::span<const StoreWrite> writes, int waitMilliseconds = 250);
+    // already are left out; awards only ever raise what is stored. Once the
+    // write is in, `firstCompletions` (when given) holds the ids of the
+    // writes that took an achievement to 100 % for the first time.
+    bool write(std::span<const StoreWrite> writes, int waitMilliseconds = 250,
+        std::set<std::string>* firstCompletions = nullptr);
     bool addScore(std::string_view leaderboardId, int64_t score, std::string_view player, int64_t postedAt);
     // Completion only grows; percent is clamped to 0..100 (NaN is refused).
     AwardOutcome award(std::string_view achievementId, double percentComplete, int64_t when);
@@ -121,6 +125,8 @@ public:
     int64_t scoreCount(std::string_view leaderboardId);
     std::vector<std::string> leaderboardIds();
     std::optional<AchievementRecord> achievement(std::string_view achievementId);
+    // Whether it has reached 100 %; nothing when the file cannot tell now.
+    std::optional<bool> isCompleted(std::string_view achievementId);
     std::vector<AchievementRecord> achievements();
     // Whether the score written under this id is in the file.
     bool containsScore(std::string_view writeId);

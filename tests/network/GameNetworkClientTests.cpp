@@ -21,6 +21,8 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <set>
 #include <thread>
 
 using network::DashboardView;
@@ -542,20 +544,101 @@ TEST_F(GameNetworkClientTest, WhereNothingCanBeWrittenThePlayerIsToldTheSessionC
     EXPECT_EQ(rows[0].score, "25");
     EXPECT_FALSE(rows[0].saved);
     m_harness.tap(dashboards()[0]->closeButton());
+    // Whether the award is new nobody can tell yet: not announced.
     auto seen = watchNotices(5);
-    EXPECT_EQ(seen,
-        (std::vector<std::string> { std::string(Service::notKeptHeading) + ": " + Service::notKeptTitle,
-            "ACHIEVEMENT UNLOCKED: Easy Majority" }));
+    EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::notKeptHeading) + ": " + Service::notKeptTitle }));
     EXPECT_EQ(successes, 0);
     EXPECT_EQ(logLinesContaining("kept in memory only").size(), 1u);
 
-    // The folder can be made after all: the retries find it.
+    // The folder can be made after all: the retries find it, and the award
+    // turns out new once it is in.
     std::filesystem::remove(blocker);
     seen = watchNotices(60);
-    EXPECT_EQ(seen, (std::vector<std::string> { std::string(Service::savedHeading) + ": " + Service::savedTitle }));
+    EXPECT_EQ(seen,
+        (std::vector<std::string> {
+            std::string(Service::savedHeading) + ": " + Service::savedTitle, "ACHIEVEMENT UNLOCKED: Easy Majority" }));
     EXPECT_EQ(successes, 2);
     RawDatabase raw(blocker + "/Quillix/" + GameNetworkStore::fileName);
     EXPECT_EQ(raw.rows("SELECT score FROM scores ORDER BY id"), (std::vector<std::string> { "15", "25" }));
+}
+
+TEST_F(GameNetworkClientTest, RetriesWaitTwiceAsLongEachTimeUpToHalfAMinute)
+{
+    GameNetworkClient::postHighScore(1, "471354", {}, {});
+    RawDatabase other(databasePath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    GameNetworkClient::postHighScore(2, "471354", {}, {});
+    ASSERT_EQ(Service::shared().saving(), Service::Saving::Later);
+
+    // Retries 1, 3, 7, 15 and 31 s after the failure find it locked; the
+    // sixth comes 30 s after the fifth, not 32.
+    m_harness.advance(31.5);
+    EXPECT_EQ(Service::shared().saving(), Service::Saving::Later);
+    ASSERT_TRUE(other.exec("COMMIT"));
+    m_harness.advance(29.4);
+    EXPECT_EQ(Service::shared().saving(), Service::Saving::Later) << "retried before 61 s";
+    m_harness.advance(0.2);
+    EXPECT_EQ(Service::shared().saving(), Service::Saving::Saved) << "no retry at 61 s";
+    EXPECT_EQ(other.rows("SELECT score FROM scores ORDER BY id"), (std::vector<std::string> { "1", "2" }));
+}
+
+TEST_F(GameNetworkClientTest, AFileSetAsideIsNamedAfterTheLocalDateAndTimeToTheSecond)
+{
+    // Half past five hours east of Greenwich; 2031-11-05 01:38:09 UTC.
+    const char* zone = std::getenv("TZ");
+    std::optional<std::string> savedZone = zone ? std::optional<std::string>(zone) : std::nullopt;
+    ::setenv("TZ", "QLX-5:30", 1);
+    ::tzset();
+    m_now = 1951609089;
+
+    ASSERT_TRUE(kit::Paths::ensureDirectory(m_harness.documentsDirectory()));
+    networktest::writeFile(databasePath(), std::string(4096, 'x'));
+    GameNetworkClient::postHighScore(1, "471354", {}, {});
+    networktest::writeFile(journalPath(), "{ not json");
+    restart();
+    m_harness.advance(0.5);
+
+    std::set<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(m_harness.documentsDirectory())) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("gamenetwork.damaged-"))
+            aside.insert(name);
+    }
+    if (savedZone)
+        ::setenv("TZ", savedZone->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(aside,
+        (std::set<std::string> {
+            "gamenetwork.damaged-20311105-070809.sqlite", "gamenetwork.damaged-20311105-070809.pending" }));
+}
+
+TEST_F(GameNetworkClientTest, AJournalWithEntriesThatCannotBeReadSavesTheOthersAndSaysSo)
+{
+    GameNetworkClient::postHighScore(1, "471374", {}, {});
+    {
+        RawDatabase other(databasePath());
+        ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+        for (int64_t score : { 2, 3, 4 })
+            GameNetworkClient::postHighScore(score, "471374", {}, {});
+        GameNetworkTestApi::shutdown();
+        ASSERT_TRUE(other.exec("COMMIT"));
+    }
+    std::string text = networktest::readFile(journalPath());
+    auto at = text.find("\"score\": 3");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 10, "\"score\": \"hundred\"");
+    networktest::writeFile(journalPath(), text);
+
+    restart();
+    auto seen = watchNotices(6);
+    EXPECT_EQ(seen,
+        (std::vector<std::string> { std::string(Service::unreadableHeading) + ": " + Service::unreadableTitle,
+            std::string(Service::savedHeading) + ": " + Service::savedTitle }));
+    EXPECT_EQ(RawDatabase(databasePath()).rows("SELECT score FROM scores ORDER BY id"),
+        (std::vector<std::string> { "1", "2", "4" }));
+    EXPECT_FALSE(std::filesystem::exists(journalPath()));
 }
 
 TEST_F(GameNetworkClientTest, EnteringTheBackgroundLeavesEverythingInTheMainFile)

@@ -96,6 +96,7 @@ TEST_F(GameNetworkJournalTest, AJournalThatCannotBeReadIsSetAsideAndNeverTakenFo
 
         EXPECT_TRUE(m_journal.load().empty());
         EXPECT_FALSE(m_journal.exists());
+        EXPECT_TRUE(m_journal.takeSetAside());
         ASSERT_EQ(m_log.lines().size(), lines + 1);
         EXPECT_NE(m_log.lines().back().find("set aside as"), std::string::npos) << m_log.lines().back();
         bool kept = false;
@@ -108,6 +109,51 @@ TEST_F(GameNetworkJournalTest, AJournalThatCannotBeReadIsSetAsideAndNeverTakenFo
         ASSERT_TRUE(m_journal.add({ &write, 1 }));
         EXPECT_EQ(m_journal.load(), std::vector<StoreWrite> { write });
     }
+}
+
+TEST_F(GameNetworkJournalTest, EntriesThatCannotBeReadSetTheFileAsideAndTheOthersGoOn)
+{
+    auto a = StoreWrite::forScore("471354", 1, "Quillix", 1);
+    auto b = StoreWrite::forScore("471354", 2, "Quillix", 2);
+    auto c = StoreWrite::forAward("450744", 100, 3);
+    auto d = StoreWrite::forScore("471354", 4, "Quillix", 4);
+    std::string text = GameNetworkJournal::encode(std::vector<StoreWrite> { a, b, c, d });
+    // One field of b, and d of a kind no version knows.
+    auto replaceAfter = [&](const std::string& marker, const std::string& from, const std::string& to) {
+        auto at = text.find(from, text.find(marker));
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replaceAfter(b.writeId, "\"score\": 2", "\"score\": \"hundred\"");
+    replaceAfter(d.writeId, "\"kind\": \"score\"", "\"kind\": \"bonus\"");
+    networktest::writeFile(m_journal.path(), text);
+
+    EXPECT_FALSE(GameNetworkJournal::decode(text).has_value());
+    auto entries = GameNetworkJournal::decodeEntries(text);
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(entries->writes, (std::vector<StoreWrite> { a, c }));
+    EXPECT_EQ(entries->unreadable, 2u);
+
+    bool inFile = false;
+    EXPECT_EQ(m_journal.load(&inFile), (std::vector<StoreWrite> { a, c }));
+    EXPECT_TRUE(inFile);
+    EXPECT_TRUE(m_journal.takeSetAside());
+    EXPECT_FALSE(m_journal.takeSetAside()) << "told once";
+    ASSERT_EQ(m_log.lines().size(), 1u);
+    EXPECT_NE(m_log.lines()[0].find("2 of the 4 entries"), std::string::npos) << m_log.lines()[0];
+    // The file as it was, aside; the entries that read, in a journal again.
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.path())) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("gamenetwork.damaged-") && name.ends_with(".pending")) {
+            ++aside;
+            EXPECT_EQ(networktest::readFile(entry.path().string()), text);
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(GameNetworkJournal::decode(networktest::readFile(m_journal.path())), (std::vector<StoreWrite> { a, c }));
+    EXPECT_EQ(m_journal.load(), (std::vector<StoreWrite> { a, c }));
+    EXPECT_FALSE(m_journal.takeSetAside());
 }
 
 TEST_F(GameNetworkJournalTest, WhereTheFolderCannotBeWrittenAddSaysSo)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 #include <thread>
 
 using network::GameNetworkStore;
@@ -372,6 +373,41 @@ TEST_F(GameNetworkStoreTest, WritesEitherAllGoInOrNoneAndAWriteIdIsStoredOnce)
     EXPECT_NE(store.problem().find("refused"), std::string::npos) << store.problem();
     store.open(m_folder.path());
     EXPECT_EQ(scoresOf(store.scoreHistory("471354")), (std::vector<int64_t> { 300, 200 }));
+}
+
+TEST_F(GameNetworkStoreTest, AWriteNamesTheAwardsItCompletedForTheFirstTime)
+{
+    GameNetworkStore store;
+    EXPECT_FALSE(store.isCompleted("450744").has_value()) << "a closed store cannot tell";
+    store.open(m_folder.path());
+    EXPECT_EQ(store.isCompleted("450744"), false);
+    EXPECT_EQ(store.award("450744", 100, 1), Outcome::FirstCompleted);
+    EXPECT_EQ(store.isCompleted("450744"), true);
+    // Another copy of the game completes this one while ours waits.
+    RawDatabase other(databasePath());
+    ASSERT_TRUE(other.exec("INSERT INTO achievements VALUES ('580822', 100, 2, 2)"));
+
+    using network::StoreWrite;
+    const StoreWrite batch[] = {
+        StoreWrite::forAward("450744", 100, 3), // held already
+        StoreWrite::forAward("580822", 100, 3), // completed by the other copy
+        StoreWrite::forAward("450844", 50, 3), // not complete
+        StoreWrite::forAward("450854", 100, 3), // new
+        StoreWrite::forAward("450854", 100, 4), // new, but not twice
+        StoreWrite::forScore("471354", 100, "Quillix", 3),
+    };
+    std::set<std::string> first { "left over" };
+    ASSERT_TRUE(store.write(batch, 250, &first));
+    EXPECT_EQ(first, std::set<std::string> { batch[3].writeId });
+
+    // A write that does not go in names none.
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    const StoreWrite blocked[] = { StoreWrite::forAward("450864", 100, 5) };
+    EXPECT_FALSE(store.write(blocked, 20, &first));
+    EXPECT_EQ(first, std::set<std::string> { batch[3].writeId });
+    ASSERT_TRUE(other.exec("COMMIT"));
+    EXPECT_TRUE(store.write(blocked, 250, &first));
+    EXPECT_EQ(first, std::set<std::string> { blocked[0].writeId });
 }
 
 TEST_F(GameNetworkStoreTest, AFileLockedByAnotherWriterIsReadButNotWrittenUntilTheLockIsGone)

@@ -5,6 +5,7 @@
 // launch), exactly once, that the player was told, and that the history from
 // before is still there wherever it could be read.
 #include "../NetworkTestSupport.h"
+#include "network/GameNetworkJournal.h"
 #include "network/GameNetworkService.h"
 #include "network/GameNetworkStore.h"
 
@@ -30,6 +31,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +48,8 @@ const std::string later = Service::laterHeading;
 const std::string notKept = Service::notKeptHeading;
 const std::string saved = Service::savedHeading;
 const std::string repaired = Service::repairedHeading;
+const std::string unreadable = Service::unreadableHeading;
+const std::string unlocked = Service::noticeHeading;
 
 // One score_player process: its standard input and output through pipes,
 // its log in a file.
@@ -354,6 +358,16 @@ void fill(const std::string& path)
     ::close(fd);
 }
 
+// Fills the file system that holds `path` and gives back `bytes` of it.
+void leaveFree(const std::string& path, uintmax_t bytes)
+{
+    fill(path);
+    fs::resize_file(path, fs::file_size(path) - bytes);
+    struct statvfs space { };
+    ASSERT_EQ(::statvfs(path.c_str(), &space), 0);
+    EXPECT_EQ(space.f_bavail * space.f_frsize, bytes);
+}
+
 // Three games played first, then `fault`: four games through it, and three
 // more once `mend` has put it right.
 std::vector<Played> throughFault(Scene& scene, const std::function<void()>& fault, const std::function<void()>& mend)
@@ -375,6 +389,8 @@ struct Fault {
     std::vector<std::string> toldAfter;
     // How much of the history must come back (a damaged page loses its own).
     double historyKept { 1 };
+    // Notices the player must not see at all.
+    std::vector<std::string> neverTold {};
 };
 
 std::vector<Fault> faults()
@@ -441,6 +457,70 @@ std::vector<Fault> faults()
                     scene, [&] { fill(filler); }, [&] { fs::remove(filler); });
             },
             { notKept }, { saved } },
+        // The signal of a write past the limit as the game leaves it: no
+        // score_player of its own setting.
+        { "file size limit of 8 KiB on a fresh folder", false,
+            [](Scene& scene) {
+                return std::vector<Played> { pausedSession(scene, 3, 1, [] {}, { "--file-size-limit", "8192" }) };
+            },
+            { later }, { saved } },
+        { "file system with 24 KiB free", false,
+            [](Scene& scene) {
+                if (!mountTinyFileSystem(scene.documents(), "256k")) {
+                    std::printf(
+                        "[ score faults ] file system with 24 KiB free: not run, this machine allows no mount\n");
+                    return std::vector<Played> {};
+                }
+                Played played { scene.documents(), scene.playSession(3, 1000), {}, {}, {}, {} };
+                std::string filler = scene.documents() + "/filler";
+                leaveFree(filler, 24 << 10);
+                // The session ends before the disk is freed: only what it kept
+                // on the disk can come back.
+                played.during = scene.playSession(3, 2000, &played.noticesDuring);
+                fs::remove(filler);
+                auto next = scene.start({ "--games", "0" });
+                EXPECT_TRUE(next->finish()) << scene.logs();
+                played.noticesAfter = noticesIn(next->lines());
+                return std::vector<Played> { played };
+            },
+            { later }, { saved }, 1, { unlocked } },
+        { "folder read-only, every award held already", true,
+            [](Scene& scene) {
+                scene.makeDocuments();
+                return throughFault(
+                    scene, [&] { fs::permissions(scene.documents(), fs::perms(0555)); },
+                    [&] { fs::permissions(scene.documents(), fs::perms(0755)); });
+            },
+            { notKept }, { saved }, 1, { unlocked } },
+        { "one entry of the journal damaged", false,
+            [](Scene& scene) {
+                scene.makeDocuments();
+                Played played { scene.documents(), scene.playSession(2, 1000), {}, {}, {}, {} };
+                {
+                    RawDatabase other(scene.database());
+                    EXPECT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+                    played.during = scene.playSession(3, 2000, &played.noticesDuring);
+                    EXPECT_TRUE(other.exec("COMMIT"));
+                }
+                // One field of the second game's score; that score is lost,
+                // nothing else.
+                std::string journal = scene.documents() + "/" + network::GameNetworkJournal::fileName;
+                std::string text = networktest::readFile(journal);
+                const std::string field = "\"score\": 2001";
+                auto at = text.find(field);
+                EXPECT_NE(at, std::string::npos) << text;
+                if (at != std::string::npos) {
+                    text.replace(at, field.size(), "\"score\": \"hundred\"");
+                    std::erase(played.during, 2001);
+                }
+                networktest::writeFile(journal, text);
+                auto next = scene.start({ "--games", "1", "--first", "3000" });
+                EXPECT_TRUE(next->finish()) << scene.logs();
+                played.after = playedIn(next->lines());
+                played.noticesAfter = noticesIn(next->lines());
+                return std::vector<Played> { played };
+            },
+            { later }, { unreadable, saved } },
         { "damaged pages", false,
             [](Scene& scene) {
                 scene.makeDocuments();
@@ -644,6 +724,8 @@ TEST_F(ScoreFaults, EveryGamePlayedThroughAFaultIsKept)
                 EXPECT_TRUE(contains(played.noticesAfter, notice)) << notice;
             std::vector<std::string> all = played.noticesDuring;
             all.insert(all.end(), played.noticesAfter.begin(), played.noticesAfter.end());
+            for (const auto& notice : fault.neverTold)
+                EXPECT_FALSE(contains(all, notice)) << notice;
             auto lastProblem = std::find_if(all.rbegin(), all.rend(),
                 [](const std::string& notice) { return notice == later || notice == notKept; });
             if (lastProblem != all.rend()) {

@@ -14,7 +14,8 @@
 //   waiting          the --games are played; reads a line before the --then
 //   done             entered the background (as closing the window does)
 // --wait-start reads a line before anything; --file-size-limit sets the limit
-// on the size of files the process writes until that line of --then.
+// on the size of files the process writes until that line of --then (the
+// signal of a write past it is left as the game itself sets it).
 #include "app/GameSettings.h"
 #include "backend/headless/Harness.h"
 #include "kit/Paths.h"
@@ -24,7 +25,6 @@
 #include "network/NoticeBanner.h"
 #include "tests/support/GameNetworkTestApi.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -186,8 +186,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--documents is needed\n");
         return 2;
     }
-    // Writing past the limit fails the write instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
     if (options.waitStart)
         waitForLine();
     if (options.fileSizeLimit > 0)
