@@ -1,6 +1,7 @@
 #include "GameNetworkSalvage.h"
 
 #include "SqlStatement.h"
+#include "kit/AtomicFile.h"
 
 #include <algorithm>
 #include <array>
@@ -250,11 +251,7 @@ void setClock(std::function<int64_t()> clock) { stampClock() = std::move(clock);
 std::string localStamp()
 {
     std::time_t now = stampClock() ? static_cast<std::time_t>(stampClock()()) : std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    char text[32];
-    size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return std::string(text, length);
+    return kit::AtomicFile::localStamp(now);
 }
 
 std::optional<std::string> setAside(const std::string& path)
