@@ -74,10 +74,12 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 Xvfb -displayfd 3 -screen 0 1024x1200x24 -br -nolisten tcp 3>"$tmp/display" 2>/dev/null &
 xvfb_pid=$!
-for _ in $(seq 100); do
+# A loaded machine can take seconds to start it.
+for _ in $(seq 400); do
   [ -s "$tmp/display" ] && break
   sleep 0.05
 done
+[ -s "$tmp/display" ] || { echo "startup: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$tmp/display")"
 export XDG_DATA_HOME="$tmp/data" HOME="$tmp"
 # Start-up runs touch no sound card: SDL's dummy driver for both programs.
@@ -94,7 +96,8 @@ startup() {
     local settle=0 idle=0
     # Memory, CPU and wakeups from the last run only: they do not vary.
     [ "$i" -eq "$runs" ] && settle=5 idle=5
-    "$tmp/first_frame" --name "$title" --settle $settle --idle $idle "$@" >>"$tmp/$label.runs" 2>/dev/null
+    "$tmp/first_frame" --name "$title" --settle $settle --idle $idle "$@" >>"$tmp/$label.runs" 2>"$tmp/$label.err" \
+      || { echo "startup: $label run $i failed: $(cat "$tmp/$label.err")" >&2; exit 1; }
   done
 }
 
