@@ -176,7 +176,7 @@ def frame_figures(records, taps, game):
         add(name, lo, hi, how, start if tapped else None)
 
     def window(name, a, b, how):
-        lo = first_after(a - 1e-9)
+        lo = first_after(a - 1e-3)
         if lo is None:
             return
         hi = last_by(b, lo)
