@@ -14,12 +14,20 @@
 #   the dashboard, the menu again, then GAMES games started and left; with
 #   resident memory at each screen and the largest over the session, wakeups
 #   and CPU during the round and at the still menu after the games, and the
-#   delay from a tap to the first sample of its click.
+#   delay from a tap to the first sample of its click;
+# - in the same session, the frames presented during each animated transition
+#   (bench/tools/frame_times.c, preloaded into the program, stamps each one):
+#   how many, and the median, 95th percentile and largest gap between them,
+#   against the aim of a steady 60 Hz; and whether presses open the audio
+#   device once the sound is switched off in the pause menu.
 #
 #   bench/startup.sh [BUILD_DIR] [RUNS]     (default build/release, 5 runs)
 #
 # GAMES=N sets how many games are started and left (default 50); PEER=0 leaves
-# the peer out. Run as root, the script installs tuxmath when it is missing.
+# the peer out; STARTUP=0 leaves out the start-up runs and the peer and plays
+# the session only (with GAMES=5, about four minutes). FRAMES=DIR keeps the
+# raw frame records and the taps there. Run as root, the script installs
+# tuxmath when it is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
@@ -31,9 +39,10 @@ program=$build/bin/Quillix
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 
+startup_runs=${STARTUP:-1}
 peer=
 peer_title="Tux, of Math Command"
-if [ "${PEER:-1}" != 0 ]; then
+if [ "${PEER:-1}" != 0 ] && [ "$startup_runs" != 0 ]; then
   peer=$(command -v tuxmath || true)
   [ -z "$peer" ] && [ -x /usr/games/tuxmath ] && peer=/usr/games/tuxmath
   if [ -z "$peer" ] && [ "$(id -u)" -eq 0 ]; then
@@ -58,13 +67,19 @@ trap cleanup EXIT
 trap "exit 1" INT TERM
 
 cc -O2 -I"$root/tools" -o "$tmp/first_frame" "$root/bench/tools/first_frame.c" "$root/tools/x11_window.c" -lX11
+sdl_flags=$(pkg-config --cflags sdl2 2>/dev/null || echo -I/usr/include/SDL2)
+# shellcheck disable=SC2086
+cc -O2 -shared -fPIC $sdl_flags -o "$tmp/frame_times.so" "$root/bench/tools/frame_times.c" -ldl
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 Xvfb -displayfd 3 -screen 0 1024x1200x24 -br -nolisten tcp 3>"$tmp/display" 2>/dev/null &
 xvfb_pid=$!
-for _ in $(seq 100); do
+# A loaded machine can take seconds to start it.
+for _ in $(seq 400); do
   [ -s "$tmp/display" ] && break
   sleep 0.05
 done
+[ -s "$tmp/display" ] || { echo "startup: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$tmp/display")"
 export XDG_DATA_HOME="$tmp/data" HOME="$tmp"
 # Start-up runs touch no sound card: SDL's dummy driver for both programs.
@@ -81,20 +96,28 @@ startup() {
     local settle=0 idle=0
     # Memory, CPU and wakeups from the last run only: they do not vary.
     [ "$i" -eq "$runs" ] && settle=5 idle=5
-    "$tmp/first_frame" --name "$title" --settle $settle --idle $idle "$@" >>"$tmp/$label.runs" 2>/dev/null
+    "$tmp/first_frame" --name "$title" --settle $settle --idle $idle "$@" >>"$tmp/$label.runs" 2>"$tmp/$label.err" \
+      || { echo "startup: $label run $i failed: $(cat "$tmp/$label.err")" >&2; exit 1; }
   done
 }
 
-startup quillix Quillix "$program"
-[ -n "$peer" ] && startup peer "$peer_title" "$peer" --windowed
+if [ "$startup_runs" != 0 ]; then
+  startup quillix Quillix "$program"
+  [ -n "$peer" ] && startup peer "$peer_title" "$peer" --windowed
+fi
 echo "startup: playing a session through the window (a few minutes)" >&2
 unset SDL_AUDIODRIVER
-"$python" "$root/bench/tools/session.py" --games "$games" "$program" >"$tmp/session" 2>"$tmp/session.err" \
+record=()
+[ -n "${FRAMES:-}" ] && record=(--record "$FRAMES")
+"$python" "$root/bench/tools/session.py" --games "$games" --frames "$tmp/frame_times.so" "${record[@]}" "$program" \
+  >"$tmp/session" 2>"$tmp/session.err" \
   || { echo "startup: the session failed" >&2; cat "$tmp/session.err" >&2; }
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-"$python" - "$tmp" <<'PY'
+"$python" - "$tmp" "$load_before" "$load_after" <<'PY'
 import os, statistics, sys
 tmp = sys.argv[1]
+print(f"load average (1, 5, 15 min): {sys.argv[2]} before, {sys.argv[3]} after, on {os.cpu_count()} CPUs")
 
 def runs(label):
     path = os.path.join(tmp, label + ".runs")
@@ -114,7 +137,8 @@ def figures(rows):
         "wakeups": float(last["idle_wakeups_per_s"]), "exit": last["exit"],
     }
 
-ours = figures(runs("quillix"))
+quillix_rows = runs("quillix")
+ours = figures(quillix_rows) if quillix_rows else None
 peer_rows = runs("peer")
 peer = figures(peer_rows) if peer_rows else None
 session = {}
@@ -141,15 +165,16 @@ def compare(label, value, unit, peer_value, aim=""):
 def show(label, value, unit, aim=""):
     print(f"{label:<46} {cell(value, unit):>11}  {aim}")
 
-print(f"{'':<46} {'Quillix':>11} {'TuxMath' if peer else '':>11} {'ratio' if peer else '':>7}  aim")
-compare("exec to window mapped (median)", ours["mapped"], "ms", peer and peer["mapped"])
-compare("exec to window mapped (best)", ours["mapped_best"], "ms", peer and peer["mapped_best"])
-compare("exec to first frame (median)", ours["frame"], "ms", peer and peer["frame"], "<= 100 ms")
-compare("exec to first frame (best)", ours["frame_best"], "ms", peer and peer["frame_best"])
-compare("resident memory, first screen after 5 s", ours["rss"], "MiB", peer and peer["rss"], "<= 32 MiB")
-compare("CPU at the still first screen (5 s)", ours["cpu"], "%", peer and peer["cpu"], "~0")
-compare("wakeups at the still first screen (5 s)", ours["wakeups"], "/s", peer and peer["wakeups"], "<= 1/s")
-print()
+if ours:
+    print(f"{'':<46} {'Quillix':>11} {'TuxMath' if peer else '':>11} {'ratio' if peer else '':>7}  aim")
+    compare("exec to window mapped (median)", ours["mapped"], "ms", peer and peer["mapped"])
+    compare("exec to window mapped (best)", ours["mapped_best"], "ms", peer and peer["mapped_best"])
+    compare("exec to first frame (median)", ours["frame"], "ms", peer and peer["frame"], "<= 100 ms")
+    compare("exec to first frame (best)", ours["frame_best"], "ms", peer and peer["frame_best"])
+    compare("resident memory, first screen after 5 s", ours["rss"], "MiB", peer and peer["rss"], "<= 32 MiB")
+    compare("CPU at the still first screen (5 s)", ours["cpu"], "%", peer and peer["cpu"], "~0")
+    compare("wakeups at the still first screen (5 s)", ours["wakeups"], "/s", peer and peer["wakeups"], "<= 1/s")
+    print()
 print("Quillix through a whole session (real pointer input):")
 show("resident memory at the menu", number("menu_rss_kib", 1024), "MiB")
 show("resident memory, how to play at its end", number("howtoplay_rss_kib", 1024), "MiB")
@@ -177,5 +202,42 @@ show("tap to first sample: device open (median)", number("click_delay_open_ms"),
 print("  (from the release of the button to the first sample of the click in the file SDL's disk audio driver"
       " writes at a sound card's pace; the file grows in 4 KiB blocks, 23 ms of sound, so each figure is late by"
       " up to that much)")
-print(f"exit status after SIGTERM: {ours['exit']} (session: {session.get('exit', '?')})")
+
+# Frames of each transition, stamped as presented (after SDL_UpdateWindowSurface
+# returns) by the preloaded shim, gaps in ms over all occurrences.
+transitions = [(key[len("frames["):-1], dict(zip(value.split()[::2], value.split()[1::2])))
+               for key, value in session.items() if key.startswith("frames[")]
+cuts = {
+    "pause": "until the frames pause for 100 ms",
+    "duration": "for the known duration",
+    "tick": "0.3-0.6 s / 0.6-0.9 s after the clock's last tick",
+    "moved": "from the grid's first moving frame, for 0.3 s",
+}
+if transitions:
+    print()
+    print("Frames presented during the transitions (gaps in ms; aim: median <= 17.0, 95th percentile <= 18.5,"
+          " none over 34):")
+    print(f"{'transition':<44} {'n':>3} {'frames':>6} {'median':>6} {'p95':>6} {'max':>6} {'fps':>5}"
+          f" {'tap->1st':>8} {'call':>5}  aim   cut")
+    for name, f in transitions:
+        median, p95, largest = float(f["median"]), float(f["p95"]), float(f["max"])
+        aim = "PASS" if median <= 17.0 and p95 <= 18.5 and largest <= 34 else "FAIL"
+        how = "; ".join(cuts.get(c, c) for c in f["cut"].split("+"))
+        print(f"{name:<44} {f['occurrences']:>3} {f['frames']:>6} {median:>6.1f} {p95:>6.1f} {largest:>6.1f}"
+              f" {float(f['fps']):>5.1f} {f.get('latency', '-'):>8} {float(f['call']):>5.1f}  {aim}  {how}")
+    print("  (n: occurrences in the session; frames: per occurrence, median; tap->1st: from the release of the"
+          " button to the first frame, median; call: the longest SDL_UpdateWindowSurface call; round transitions"
+          " from the Expert game, whose rounds end by the clock)")
+    print(f"frames presented over the session: {session.get('frames_presented', '-')}"
+          f" ({session.get('frames_with_rects', '0')} through SDL_UpdateWindowSurfaceRects)")
+if "sound_off_audio_opens" in session:
+    opens = int(session["sound_off_audio_opens"])
+    closed = session.get("sound_off_device_closed_first") == "yes"
+    verdict = "not opened: PASS" if opens == 0 else f"opened {opens} time{'s' if opens != 1 else ''}: FAIL"
+    print(f"sound switched off, {session.get('sound_off_presses', '?')} presses: the audio device was {verdict}"
+          + ("" if closed else " (the device had not closed after the switch's own click)"))
+if ours:
+    print(f"exit status after SIGTERM: {ours['exit']} (session: {session.get('exit', '?')})")
+else:
+    print(f"exit status after SIGTERM (session): {session.get('exit', '?')}")
 PY
