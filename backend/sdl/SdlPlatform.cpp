@@ -293,11 +293,18 @@ void SdlPlatform::releaseFrameSurfaces()
 
 cairo_surface_t* SdlPlatform::beginFrame()
 {
-    // At most one frame per display refresh.
+    // At most one frame per display refresh, counted from the start of the
+    // last frame so that drawing time does not stretch the interval. The run
+    // loop already keeps to 60 Hz; this holds a slower display to its own
+    // rate. Less than a millisecond early is not worth a sleep: the loop may
+    // start a frame that much ahead of its refresh.
     double now = m_clock.now();
     double next = m_lastFrame + m_framePeriod;
-    if (m_lastFrame >= 0 && now < next)
+    if (m_lastFrame >= 0 && now < next - 0.001) {
         SDL_Delay(static_cast<Uint32>(std::ceil((next - now) * 1000)));
+        now = m_clock.now();
+    }
+    m_lastFrame = now;
 
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     m_frame = nullptr;
@@ -378,7 +385,6 @@ void SdlPlatform::endFrame()
     m_locked = false;
     m_frame = nullptr;
     SDL_UpdateWindowSurface(m_window);
-    m_lastFrame = m_clock.now();
     ++m_framesShown;
 }
 

@@ -76,6 +76,7 @@ private:
     bool m_locked { false };
 
     double m_framePeriod { 1.0 / 60 };
+    // When the last frame started.
     double m_lastFrame { -1 };
     int m_framesShown { 0 };
 
