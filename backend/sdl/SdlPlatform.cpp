@@ -191,7 +191,6 @@ std::optional<kit::Event> SdlPlatform::translate(const SDL_Event& event)
         if (event.button.button != SDL_BUTTON_LEFT || m_pressed)
             return std::nullopt;
         m_pressed = true;
-        m_audio->prepare();
         return kit::Event::make(Type::TouchBegan, pointFromWindow(event.button.x, event.button.y));
     case SDL_MOUSEMOTION: {
         if (!m_pressed)

@@ -36,6 +36,7 @@ public:
     void endFrame() override;
     bool isSuspended() const override { return m_suspended; }
     void playSound(const std::string& path) override { m_audio->play(path); }
+    void prepareSound() override { m_audio->prepare(); }
     void vibrate() override;
     float shakeOffset() const override;
 
