@@ -264,6 +264,13 @@ void RunLoop::renderFrame()
     if (!m_platform || !hasFrameToDraw())
         return;
     double start = now();
+    // While something animates the frame belongs to the refresh of the step
+    // it shows, however late the loop woke for it.
+    double refresh = start;
+    if (!m_animations.empty() && !isSuspended()) {
+        double slots = std::floor((start + frameSlack - m_animationEpoch) / animationFrameInterval());
+        refresh = std::min(start, m_animationEpoch + std::max(0.0, slots) * animationFrameInterval());
+    }
     cairo_surface_t* surface = m_platform->beginFrame();
     if (!surface)
         return;
@@ -271,12 +278,12 @@ void RunLoop::renderFrame()
     m_client->drawFrame(surface, m_platform->scale(), m_platform->shakeOffset());
     m_platform->endFrame();
     m_client->frameShown(!m_animations.empty());
-    // The cadence counts from the start: the time spent drawing is not added
-    // to the interval. A frame that took longer than a refresh gives up the
-    // refreshes it overran rather than have the next one follow at once.
-    double took = now() - start;
+    // The cadence counts from the frame's refresh: the time spent drawing is
+    // not added to the interval. A frame that ran past the next refresh gives
+    // up the refreshes it overran rather than have the next one follow at once.
+    double took = now() - refresh;
     double refreshes = std::max(1.0, std::ceil((took - frameSlack) / animationFrameInterval()));
-    m_nextFrameTime = start + refreshes * animationFrameInterval();
+    m_nextFrameTime = refresh + refreshes * animationFrameInterval();
 }
 
 int RunLoop::run()

@@ -95,18 +95,17 @@ public:
     // animation starts or ends so that completions land on time.
     static constexpr double animationFrameInterval() { return 1.0 / 60.0; }
 
-    // When the next frame may start. Frames keep a steady 60 Hz cadence
-    // counted from the start of the last one, however long it took to draw;
-    // one that overran is followed at the first refresh after it ended, not
-    // at once. While something animates, frames keep to the animation grid.
-    double nextFrameTime() const;
-
 private:
     void processTurn(bool render);
     void fireDueTimers(double now);
     void stepAnimations(double now);
     void runPostedTasks();
     double nextAnimationStep() const;
+    // When the next frame may start. Frames keep a steady 60 Hz cadence
+    // counted from the start of the last one, however long it took to draw;
+    // one that overran is followed at the first refresh after it ended, not
+    // at once. While something animates, frames keep to the animation grid.
+    double nextFrameTime() const;
     bool isFrameDue(double time) const;
     bool hasFrameToDraw() const { return m_client && m_client->hasFrameToDraw(); }
 

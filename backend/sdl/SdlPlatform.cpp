@@ -2,6 +2,7 @@
 
 #include "kit/GraphicsContext.h"
 #include "kit/Log.h"
+#include "kit/RunLoop.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -292,14 +293,15 @@ void SdlPlatform::releaseFrameSurfaces()
 
 cairo_surface_t* SdlPlatform::beginFrame()
 {
-    // At most one frame per display refresh, counted from the start of the
-    // last frame so that drawing time does not stretch the interval. The run
-    // loop already keeps to 60 Hz; this holds a slower display to its own
-    // rate. Less than a millisecond early is not worth a sleep: the loop may
-    // start a frame that much ahead of its refresh.
+    // At most one frame per display refresh. The run loop already keeps its
+    // frames a 60 Hz refresh apart (on its own grid, whatever it woke late
+    // for the last one); only a slower display is held here to its own rate,
+    // counted from the start of the last frame so that drawing time does not
+    // stretch the interval.
     double now = m_clock.now();
     double next = m_lastFrame + m_framePeriod;
-    if (m_lastFrame >= 0 && now < next - 0.001) {
+    bool slowDisplay = m_framePeriod > kit::RunLoop::animationFrameInterval() + 0.001;
+    if (slowDisplay && m_lastFrame >= 0 && now < next - 0.001) {
         SDL_Delay(static_cast<Uint32>(std::ceil((next - now) * 1000)));
         now = m_clock.now();
     }

@@ -213,10 +213,12 @@ TEST(RunLoopTest, TheLoopServesTheClientItWasGiven)
 
 // A platform whose frames take time to draw: showing a frame moves the
 // virtual clock on by its cost. It notes when each frame started and counts
-// the waits that slept (the wakeups a real window would have).
+// the waits that slept (the wakeups a real window would have), which can end
+// a little after their deadline, as a real one's do.
 class CostlyFramesPlatform final : public kit::Platform {
 public:
     std::function<double(size_t frame)> cost = [](size_t) { return 0.004; };
+    double lateWakeup { 0 };
     std::vector<double> frameStarts;
     int wakeups { 0 };
 
@@ -229,7 +231,7 @@ public:
             return Event::make(Event::Type::Quit);
         if (deadline > m_clock.now()) {
             ++wakeups;
-            m_clock.setNow(deadline);
+            m_clock.setNow(deadline + lateWakeup);
         }
         return std::nullopt;
     }
@@ -266,13 +268,14 @@ void runWithCostlyFrames(CostlyFramesPlatform& platform, const std::function<voi
     loop.setClient(application);
 }
 
-// The slots of the 60 Hz grid from 0 the frames started on; -1 for a frame off it.
-std::vector<int> gridSlots(const std::vector<double>& times)
+// The slots of the 60 Hz grid from 0 the frames started on, at most `late`
+// seconds after them; -1 for a frame off the grid.
+std::vector<int> gridSlots(const std::vector<double>& times, double late)
 {
     std::vector<int> slots;
     for (double t : times) {
-        double slot = std::round(t * 60);
-        slots.push_back(std::abs(t - slot / 60) < 1e-6 ? static_cast<int>(slot) : -1);
+        double slot = std::floor(t * 60 + 1e-6);
+        slots.push_back(t - slot / 60 <= late + 1e-6 ? static_cast<int>(slot) : -1);
     }
     return slots;
 }
@@ -296,22 +299,27 @@ TEST(RunLoopTest, FramesOfAnAnimationComeOnTheSixtyHertzGridWhateverTheyCostToDr
     struct Case {
         const char* name;
         std::function<double(size_t)> cost;
+        double lateWakeup;
         std::vector<int> slots;
     };
     const Case cases[] = {
-        { "4 ms a frame", [](size_t) { return 0.004; }, slotsUpTo(30) },
-        { "12 ms a frame", [](size_t) { return 0.012; }, slotsUpTo(30) },
+        { "4 ms a frame", [](size_t) { return 0.004; }, 0, slotsUpTo(30) },
+        { "12 ms a frame", [](size_t) { return 0.012; }, 0, slotsUpTo(30) },
         // The frame at slot 5 takes 20 ms, past slot 6.
-        { "one frame of 20 ms", [](size_t frame) { return frame == 5 ? 0.020 : 0.004; }, slotsUpTo(30, { 6 }) },
+        { "one frame of 20 ms", [](size_t frame) { return frame == 5 ? 0.020 : 0.004; }, 0, slotsUpTo(30, { 6 }) },
         // Every frame overruns: every other slot.
-        { "20 ms a frame", [](size_t) { return 0.020; },
+        { "20 ms a frame", [](size_t) { return 0.020; }, 0,
             { 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30 } },
+        // Waking late for a frame does not push the next one off its slot.
+        { "4 ms a frame, woken 1.5 ms late", [](size_t) { return 0.004; }, 0.0015, slotsUpTo(30) },
+        { "12 ms a frame, woken 3 ms late", [](size_t) { return 0.012; }, 0.003, slotsUpTo(30) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend::Harness harness;
         CostlyFramesPlatform platform;
         platform.cost = c.cost;
+        platform.lateWakeup = c.lateWakeup;
         auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
         std::shared_ptr<Timer> quit;
         runWithCostlyFrames(platform, [&] {
@@ -319,7 +327,7 @@ TEST(RunLoopTest, FramesOfAnAnimationComeOnTheSixtyHertzGridWhateverTheyCostToDr
             // A still second after the animation: nothing to draw.
             quit = Timer::scheduled(1.5, false, {}, [] { kit::RunLoop::main().quit(); });
         });
-        EXPECT_EQ(gridSlots(platform.frameStarts), c.slots);
+        EXPECT_EQ(gridSlots(platform.frameStarts, c.lateWakeup), c.slots);
         // One wakeup per frame (its step and its frame together), then one
         // for the timer that ends the run: none while the screen stands still.
         EXPECT_EQ(platform.wakeups, static_cast<int>(c.slots.size()) - 1 + 1);
