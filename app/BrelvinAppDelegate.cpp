@@ -110,6 +110,8 @@ void BrelvinAppDelegate::toggleSound()
     settings->setSoundOn(!settings->soundOn());
 }
 
+bool BrelvinAppDelegate::soundEffectsOn() const { return settings()->soundOn(); }
+
 void BrelvinAppDelegate::openGameNetwork() { GameNetworkClient::presentDashboard(); }
 
 void BrelvinAppDelegate::initializeGameNetwork()

@@ -38,6 +38,7 @@ public:
     void applicationWillEnterForeground() override;
     void applicationWillTerminate() override;
     void applicationDidReceiveMemoryWarning() override;
+    bool soundEffectsOn() const override;
 
     void saveHighScore(int32_t score);
     void getAchievement(const std::string& achievementId);

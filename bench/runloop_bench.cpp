@@ -1,8 +1,11 @@
 // The run loop's cost for the play screen's 60 Hz stopwatch: a repeating
-// timer at 0.0166 s driven over 10 s of virtual time.
+// timer at 0.0166 s driven over 10 s of virtual time; and its cost per frame
+// while something animates.
 #include "backend/headless/HeadlessPlatform.h"
+#include "kit/Animation.h"
 #include "kit/RunLoop.h"
 #include "kit/Timer.h"
+#include "kit/View.h"
 
 #include <benchmark/benchmark.h>
 #include <initializer_list>
@@ -46,5 +49,41 @@ void BM_PlayScreenTimersOverTenSeconds(benchmark::State& state)
     runTimersOverTenSeconds(state, { 0.0166, 1.0, 1.0, 0.0166 });
 }
 BENCHMARK(BM_PlayScreenTimersOverTenSeconds)->Unit(benchmark::kMicrosecond);
+
+// A client with a window that costs nothing to draw: what is left is the
+// loop's own work for each frame (the step, the deadline, the frame's timing).
+class EmptyClient final : public kit::RunLoopClient {
+public:
+    void handleEvent(const kit::Event&) override { }
+    bool isInBackground() const override { return false; }
+    bool hasFrameToDraw() const override { return true; }
+    void drawFrame(cairo_surface_t*, float, float) override { ++frames; }
+    void frameShown(bool) override { }
+    long frames { 0 };
+};
+
+// One view's fade over 10 s of virtual time through run(): about 601 frames.
+void BM_AnimationFramesOverTenSeconds(benchmark::State& state)
+{
+    backend::HeadlessPlatform platform(1);
+    auto& loop = kit::RunLoop::main();
+    kit::RunLoopClient* previous = loop.client();
+    EmptyClient client;
+    loop.setPlatform(&platform);
+    loop.setClient(&client);
+    auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
+    for (auto _ : state) {
+        loop.reset();
+        platform.virtualClock().setNow(0);
+        view->setAlpha(1);
+        kit::animate(10, 0, {}, [&] { view->setAlpha(0); });
+        loop.run();
+    }
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(client.frames) / state.iterations());
+    loop.reset();
+    loop.setClient(previous);
+    loop.setPlatform(nullptr);
+}
+BENCHMARK(BM_AnimationFramesOverTenSeconds)->Unit(benchmark::kMicrosecond);
 
 }

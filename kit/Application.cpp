@@ -6,6 +6,7 @@
 #include "OutletTable.h"
 #include "Platform.h"
 #include "Renderer.h"
+#include "SystemSound.h"
 #include "Window.h"
 
 #include <csignal>
@@ -44,6 +45,13 @@ void Application::handleEvent(const Event& event)
 {
     switch (event.type) {
     case Event::Type::TouchBegan:
+        // A release usually brings an effect; the sound device gets ready
+        // in the meantime.
+        if (!m_delegate || m_delegate->soundEffectsOn())
+            SystemSound::prepare();
+        if (m_keyWindow)
+            m_keyWindow->dispatchTouch(event);
+        break;
     case Event::Type::TouchMoved:
     case Event::Type::TouchEnded:
     case Event::Type::TouchCancelled:

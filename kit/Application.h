@@ -23,6 +23,9 @@ public:
     virtual void applicationWillEnterForeground() { }
     virtual void applicationWillTerminate() { }
     virtual void applicationDidReceiveMemoryWarning() { }
+    // Whether the program plays sound effects now; while it does not, a
+    // press does not get the sound device ready.
+    virtual bool soundEffectsOn() const { return true; }
 };
 
 // The main interface description's owner: its "delegate" outlet names the

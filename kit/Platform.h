@@ -38,6 +38,10 @@ public:
     // Starts a .wav file playing and returns at once; sounds may overlap.
     // A missing or unreadable file plays nothing.
     virtual void playSound(const std::string& path) = 0;
+    // A press, which usually brings an effect with its release: a sound
+    // device that takes a moment to open can be opened now. Asked for only
+    // while effects are wanted.
+    virtual void prepareSound() { }
     // The phone's vibration: a short shake of the drawn screen, rumble on a
     // controller that has it.
     virtual void vibrate() = 0;

@@ -17,6 +17,10 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr int maximumFiringsPerTurn = 100000;
 // Events taken in one turn before timers and drawing get their go.
 constexpr int maximumEventsPerTurn = 64;
+// A frame may start this much before its refresh when something changed
+// early: a 60 Hz timer runs a little ahead of the refreshes it feeds, and
+// waiting out the difference would wake the loop twice a frame.
+constexpr double frameSlack = 0.001;
 }
 
 RunLoop& RunLoop::main()
@@ -199,8 +203,27 @@ double RunLoop::nextDeadline() const
     if (!m_animations.empty())
         deadline = std::min(deadline, nextAnimationStep());
     if (m_inRun && m_needsDisplay && hasFrameToDraw())
-        deadline = std::min(deadline, m_lastFrameTime + animationFrameInterval());
+        deadline = std::min(deadline, nextFrameTime());
     return deadline;
+}
+
+double RunLoop::nextFrameTime() const
+{
+    if (m_animations.empty() || isSuspended())
+        return m_nextFrameTime;
+    // The first animation step at or after it, so that each frame shows a
+    // step as it falls due.
+    double slots = std::ceil((m_nextFrameTime - frameSlack - m_animationEpoch) / animationFrameInterval());
+    return m_animationEpoch + std::max(0.0, slots) * animationFrameInterval();
+}
+
+bool RunLoop::isFrameDue(double time) const
+{
+    // On the animation grid a frame waits for its step: drawn early it
+    // would show the last step again and skip this one.
+    if (m_animations.empty() || isSuspended())
+        return time >= m_nextFrameTime - frameSlack;
+    return time >= nextFrameTime();
 }
 
 void RunLoop::processTurn(bool render)
@@ -213,8 +236,7 @@ void RunLoop::processTurn(bool render)
     }
     runPostedTasks();
     // At most one frame per display refresh, and only when something changed.
-    if (render && m_needsDisplay && m_platform && hasFrameToDraw()
-        && time >= m_lastFrameTime + animationFrameInterval() - 0.001)
+    if (render && m_needsDisplay && m_platform && hasFrameToDraw() && isFrameDue(time))
         renderFrame();
 }
 
@@ -241,6 +263,14 @@ void RunLoop::renderFrame()
 {
     if (!m_platform || !hasFrameToDraw())
         return;
+    double start = now();
+    // While something animates the frame belongs to the refresh of the step
+    // it shows, however late the loop woke for it.
+    double refresh = start;
+    if (!m_animations.empty() && !isSuspended()) {
+        double slots = std::floor((start + frameSlack - m_animationEpoch) / animationFrameInterval());
+        refresh = std::min(start, m_animationEpoch + std::max(0.0, slots) * animationFrameInterval());
+    }
     cairo_surface_t* surface = m_platform->beginFrame();
     if (!surface)
         return;
@@ -248,7 +278,12 @@ void RunLoop::renderFrame()
     m_client->drawFrame(surface, m_platform->scale(), m_platform->shakeOffset());
     m_platform->endFrame();
     m_client->frameShown(!m_animations.empty());
-    m_lastFrameTime = now();
+    // The cadence counts from the frame's refresh: the time spent drawing is
+    // not added to the interval. A frame that ran past the next refresh gives
+    // up the refreshes it overran rather than have the next one follow at once.
+    double took = now() - refresh;
+    double refreshes = std::max(1.0, std::ceil((took - frameSlack) / animationFrameInterval()));
+    m_nextFrameTime = refresh + refreshes * animationFrameInterval();
 }
 
 int RunLoop::run()
@@ -329,7 +364,7 @@ void RunLoop::reset()
     m_exitCode = 0;
     m_animationFrame = 0;
     m_lastAnimationStep = 0;
-    m_lastFrameTime = -1;
+    m_nextFrameTime = -1;
 }
 
 }

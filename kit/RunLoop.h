@@ -101,6 +101,12 @@ private:
     void stepAnimations(double now);
     void runPostedTasks();
     double nextAnimationStep() const;
+    // When the next frame may start. Frames keep a steady 60 Hz cadence
+    // counted from the start of the last one, however long it took to draw;
+    // one that overran is followed at the first refresh after it ended, not
+    // at once. While something animates, frames keep to the animation grid.
+    double nextFrameTime() const;
+    bool isFrameDue(double time) const;
     bool hasFrameToDraw() const { return m_client && m_client->hasFrameToDraw(); }
 
     Platform* m_platform { nullptr };
@@ -117,7 +123,8 @@ private:
     double m_animationEpoch { 0 };
     long long m_animationFrame { 0 };
     double m_lastAnimationStep { 0 };
-    double m_lastFrameTime { -1 };
+    // A display refresh after the start of the last frame (see nextFrameTime()).
+    double m_nextFrameTime { -1 };
     bool m_inRun { false };
     bool m_needsDisplay { true };
     bool m_quitting { false };

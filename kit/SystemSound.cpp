@@ -11,6 +11,12 @@ void playFile(const std::string& path)
         platform->playSound(path);
 }
 
+void prepare()
+{
+    if (Platform* platform = RunLoop::main().platform())
+        platform->prepareSound();
+}
+
 void vibrate()
 {
     if (Platform* platform = RunLoop::main().platform())

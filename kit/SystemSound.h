@@ -8,6 +8,9 @@ namespace kit {
 // returns at once; effects may overlap. A missing file plays nothing.
 namespace SystemSound {
 void playFile(const std::string& path);
+// An effect is likely to follow soon (a press): the platform may get its
+// sound device ready.
+void prepare();
 void vibrate();
 }
 

@@ -55,6 +55,7 @@ void HeadlessPlatform::clearRecords()
 {
     m_sounds.clear();
     m_vibrationTimes.clear();
+    m_soundPreparations.clear();
 }
 
 }

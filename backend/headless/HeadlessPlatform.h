@@ -25,6 +25,7 @@ public:
     cairo_surface_t* beginFrame() override;
     void endFrame() override { ++m_framesDrawn; }
     void playSound(const std::string& path) override;
+    void prepareSound() override { m_soundPreparations.push_back(m_clock.now()); }
     void vibrate() override { m_vibrationTimes.push_back(m_clock.now()); }
     bool isSuspended() const override { return m_suspended; }
     void setSuspended(bool suspended) { m_suspended = suspended; }
@@ -42,6 +43,8 @@ public:
     const std::vector<PlayedSound>& sounds() const { return m_sounds; }
     int vibrations() const { return static_cast<int>(m_vibrationTimes.size()); }
     const std::vector<double>& vibrationTimes() const { return m_vibrationTimes; }
+    // When the sound device was asked to get ready (prepareSound).
+    const std::vector<double>& soundPreparations() const { return m_soundPreparations; }
     void clearRecords();
 
 private:
@@ -51,6 +54,7 @@ private:
     std::deque<kit::Event> m_events;
     std::vector<PlayedSound> m_sounds;
     std::vector<double> m_vibrationTimes;
+    std::vector<double> m_soundPreparations;
     bool m_suspended { false };
     int m_framesDrawn { 0 };
 };

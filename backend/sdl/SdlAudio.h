@@ -39,11 +39,11 @@ public:
     // next play. Without a device nothing plays; opening it is tried again
     // at a play retryDelay seconds or more after the failure.
     void play(const std::string& path);
-    // A press of the pointer: opening the device takes a moment, and a press
-    // usually brings an effect with its release, so the device is opened now
-    // while effects are in use: before the first one (the sound is on at
-    // every start) and within warmWindow seconds of the last. With the sound
-    // switched off presses soon leave it closed.
+    // A press of the pointer while the sound is on: opening the device takes
+    // a moment, and a press usually brings an effect with its release, so
+    // the device is opened now while effects are in use: before the first
+    // one and within warmWindow seconds of the last. Presses that bring no
+    // effect (a drag, a scroll) soon leave it closed.
     void prepare();
     // When closeIfIdle() has work: the moment the open device has been idle
     // for `linger` seconds; infinity while it is closed.

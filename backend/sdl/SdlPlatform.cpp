@@ -2,6 +2,7 @@
 
 #include "kit/GraphicsContext.h"
 #include "kit/Log.h"
+#include "kit/RunLoop.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -191,7 +192,6 @@ std::optional<kit::Event> SdlPlatform::translate(const SDL_Event& event)
         if (event.button.button != SDL_BUTTON_LEFT || m_pressed)
             return std::nullopt;
         m_pressed = true;
-        m_audio->prepare();
         return kit::Event::make(Type::TouchBegan, pointFromWindow(event.button.x, event.button.y));
     case SDL_MOUSEMOTION: {
         if (!m_pressed)
@@ -293,11 +293,19 @@ void SdlPlatform::releaseFrameSurfaces()
 
 cairo_surface_t* SdlPlatform::beginFrame()
 {
-    // At most one frame per display refresh.
+    // At most one frame per display refresh. The run loop already keeps its
+    // frames a 60 Hz refresh apart (on its own grid, whatever it woke late
+    // for the last one); only a slower display is held here to its own rate,
+    // counted from the start of the last frame so that drawing time does not
+    // stretch the interval.
     double now = m_clock.now();
     double next = m_lastFrame + m_framePeriod;
-    if (m_lastFrame >= 0 && now < next)
+    bool slowDisplay = m_framePeriod > kit::RunLoop::animationFrameInterval() + 0.001;
+    if (slowDisplay && m_lastFrame >= 0 && now < next - 0.001) {
         SDL_Delay(static_cast<Uint32>(std::ceil((next - now) * 1000)));
+        now = m_clock.now();
+    }
+    m_lastFrame = now;
 
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     m_frame = nullptr;
@@ -378,7 +386,6 @@ void SdlPlatform::endFrame()
     m_locked = false;
     m_frame = nullptr;
     SDL_UpdateWindowSurface(m_window);
-    m_lastFrame = m_clock.now();
     ++m_framesShown;
 }
 

@@ -36,6 +36,7 @@ public:
     void endFrame() override;
     bool isSuspended() const override { return m_suspended; }
     void playSound(const std::string& path) override { m_audio->play(path); }
+    void prepareSound() override { m_audio->prepare(); }
     void vibrate() override;
     float shakeOffset() const override;
 
@@ -76,6 +77,7 @@ private:
     bool m_locked { false };
 
     double m_framePeriod { 1.0 / 60 };
+    // When the last frame started.
     double m_lastFrame { -1 };
     int m_framesShown { 0 };
 

@@ -225,6 +225,41 @@ TEST_F(FlipsidePause, TheSoundButtonFlipsTheSettingAndItsTitle)
     EXPECT_EQ(overlayButton("Turn sound off"), nullptr);
 }
 
+// A press gets the sound device ready for the effect its release usually
+// brings, but only while the sound is on: with it switched off no press
+// opens the device, and switching it back on brings the fast start back.
+TEST_F(FlipsidePause, WithTheSoundSwitchedOffNoPressGetsTheSoundDeviceReady)
+{
+    usePreset("hard");
+    start();
+    settings().setSoundOn(true);
+    pause();
+    const auto& preparations = harness->platform().soundPreparations();
+
+    harness->platform().clearRecords();
+    press("Turn sound off");
+    EXPECT_EQ(preparations.size(), 1u) << "pressed while the sound was on";
+
+    harness->platform().clearRecords();
+    harness->advance(1);
+    harness->tap(kit::Point { 160, 400 });
+    press("Return to game");
+    harness->advance(1);
+    tap(cell(0));
+    tapPause();
+    harness->advance(0.6);
+    EXPECT_TRUE(preparations.empty());
+    EXPECT_TRUE(harness->soundNames().empty());
+
+    // Its own press comes while the sound is still off.
+    press("Turn sound on");
+    EXPECT_TRUE(preparations.empty());
+    EXPECT_TRUE(settings().soundOn());
+    press("Return to game");
+    EXPECT_EQ(preparations.size(), 1u);
+    EXPECT_EQ(harness->soundNames(), std::vector<std::string> { "click" });
+}
+
 TEST_F(FlipsidePause, MainMenuLeavesTheGameWithoutAScore)
 {
     usePreset("hard");

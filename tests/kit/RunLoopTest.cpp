@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 using kit::Event;
@@ -204,6 +209,158 @@ TEST(RunLoopTest, TheLoopServesTheClientItWasGiven)
     EXPECT_EQ(client.events.back(), Event::Type::Quit);
     EXPECT_TRUE(loop.isQuitting());
     loop.setClient(application);
+}
+
+// A platform whose frames take time to draw: showing a frame moves the
+// virtual clock on by its cost. It notes when each frame started and counts
+// the waits that slept (the wakeups a real window would have), which can end
+// a little after their deadline, as a real one's do.
+class CostlyFramesPlatform final : public kit::Platform {
+public:
+    std::function<double(size_t frame)> cost = [](size_t) { return 0.004; };
+    double lateWakeup { 0 };
+    std::vector<double> frameStarts;
+    int wakeups { 0 };
+
+    CostlyFramesPlatform() { m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1); }
+    ~CostlyFramesPlatform() override { cairo_surface_destroy(m_surface); }
+    const kit::Clock& clock() const override { return m_clock; }
+    std::optional<Event> waitEvent(double deadline) override
+    {
+        if (std::isinf(deadline) && deadline > 0)
+            return Event::make(Event::Type::Quit);
+        if (deadline > m_clock.now()) {
+            ++wakeups;
+            m_clock.setNow(deadline + lateWakeup);
+        }
+        return std::nullopt;
+    }
+    float scale() const override { return 2; }
+    cairo_surface_t* beginFrame() override
+    {
+        frameStarts.push_back(m_clock.now());
+        return m_surface;
+    }
+    void endFrame() override { m_clock.setNow(m_clock.now() + cost(frameStarts.size() - 1)); }
+    void playSound(const std::string&) override { }
+    void vibrate() override { }
+
+private:
+    kit::VirtualClock m_clock;
+    cairo_surface_t* m_surface;
+};
+
+// Runs the loop on the costly platform with a client that always has a window
+// to draw; `setUp` schedules what happens once the loop is on that clock.
+void runWithCostlyFrames(CostlyFramesPlatform& platform, const std::function<void()>& setUp)
+{
+    auto& loop = kit::RunLoop::main();
+    kit::RunLoopClient* application = loop.client();
+    RecordingClient client;
+    client.somethingToDraw = true;
+    loop.reset();
+    loop.setPlatform(&platform);
+    loop.setClient(&client);
+    auto reaper = armReaper(60);
+    setUp();
+    loop.run();
+    loop.reset();
+    loop.setClient(application);
+}
+
+// The slots of the 60 Hz grid from 0 the frames started on, at most `late`
+// seconds after them; -1 for a frame off the grid.
+std::vector<int> gridSlots(const std::vector<double>& times, double late)
+{
+    std::vector<int> slots;
+    for (double t : times) {
+        double slot = std::floor(t * 60 + 1e-6);
+        slots.push_back(t - slot / 60 <= late + 1e-6 ? static_cast<int>(slot) : -1);
+    }
+    return slots;
+}
+
+std::vector<int> slotsUpTo(int last, std::initializer_list<int> except = {})
+{
+    std::vector<int> slots;
+    for (int k = 0; k <= last; ++k) {
+        if (std::find(except.begin(), except.end(), k) == except.end())
+            slots.push_back(k);
+    }
+    return slots;
+}
+
+// Frames keep the 60 Hz cadence however long they take to draw: the drawing
+// time is not added to the interval. A frame that overruns its refresh gives
+// that one up and the next frame takes the following slot, with no burst to
+// catch up. Once nothing moves no frame is drawn and the loop sleeps.
+TEST(RunLoopTest, FramesOfAnAnimationComeOnTheSixtyHertzGridWhateverTheyCostToDraw)
+{
+    struct Case {
+        const char* name;
+        std::function<double(size_t)> cost;
+        double lateWakeup;
+        std::vector<int> slots;
+    };
+    const Case cases[] = {
+        { "4 ms a frame", [](size_t) { return 0.004; }, 0, slotsUpTo(30) },
+        { "12 ms a frame", [](size_t) { return 0.012; }, 0, slotsUpTo(30) },
+        // The frame at slot 5 takes 20 ms, past slot 6.
+        { "one frame of 20 ms", [](size_t frame) { return frame == 5 ? 0.020 : 0.004; }, 0, slotsUpTo(30, { 6 }) },
+        // Every frame overruns: every other slot.
+        { "20 ms a frame", [](size_t) { return 0.020; }, 0,
+            { 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30 } },
+        // Waking late for a frame does not push the next one off its slot.
+        { "4 ms a frame, woken 1.5 ms late", [](size_t) { return 0.004; }, 0.0015, slotsUpTo(30) },
+        { "12 ms a frame, woken 3 ms late", [](size_t) { return 0.012; }, 0.003, slotsUpTo(30) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend::Harness harness;
+        CostlyFramesPlatform platform;
+        platform.cost = c.cost;
+        platform.lateWakeup = c.lateWakeup;
+        auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
+        std::shared_ptr<Timer> quit;
+        runWithCostlyFrames(platform, [&] {
+            kit::animate(0.5, 0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(0); });
+            // A still second after the animation: nothing to draw.
+            quit = Timer::scheduled(1.5, false, {}, [] { kit::RunLoop::main().quit(); });
+        });
+        EXPECT_EQ(gridSlots(platform.frameStarts, c.lateWakeup), c.slots);
+        // One wakeup per frame (its step and its frame together), then one
+        // for the timer that ends the run: none while the screen stands still.
+        EXPECT_EQ(platform.wakeups, static_cast<int>(c.slots.size()) - 1 + 1);
+        EXPECT_EQ(view->presentation().alpha, 0);
+    }
+}
+
+// A 60 Hz timer that changes what is shown (the play screen's stopwatch)
+// runs a little ahead of the refreshes: each of its ticks is drawn at once,
+// one frame and one wakeup a tick, whatever the frames cost.
+TEST(RunLoopTest, ASixtyHertzTimerIsDrawnAtEachTickWithOneWakeupATick)
+{
+    for (double cost : { 0.0005, 0.004, 0.012 }) {
+        SCOPED_TRACE(cost);
+        backend::Harness harness;
+        CostlyFramesPlatform platform;
+        platform.cost = [cost](size_t) { return cost; };
+        std::vector<double> ticks;
+        std::shared_ptr<Timer> stopwatch;
+        std::shared_ptr<Timer> quit;
+        runWithCostlyFrames(platform, [&] {
+            stopwatch = Timer::scheduled(0.0166, true, {}, [&] {
+                ticks.push_back(kit::RunLoop::main().now());
+                kit::RunLoop::main().setNeedsDisplay();
+            });
+            quit = Timer::scheduled(1.01, false, {}, [] { kit::RunLoop::main().quit(); });
+        });
+        // The first frame at 0, then one at each tick.
+        ASSERT_EQ(platform.frameStarts.size(), ticks.size() + 1);
+        for (size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_EQ(platform.frameStarts[i + 1], ticks[i]) << "tick " << i;
+        EXPECT_EQ(platform.wakeups, static_cast<int>(ticks.size()) + 1);
+    }
 }
 
 TEST(RunLoopTest, ResetDropsTimersAnimationsAndTasks)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,66 @@ TEST_F(TimerTest, TimersFireInTimeOrderWhateverTheOrderOfScheduling)
     auto b = Timer::scheduled(0.2, true, {}, [&] { order.push_back("b"); });
     harness.advance(0.45);
     EXPECT_EQ(order, (std::vector<std::string> { "a", "b", "c", "b" }));
+}
+
+// Timers due at the same moment fire in the order they were scheduled,
+// whatever else is in the list, whether they repeat, and however late the
+// turn that finds them due.
+TEST_F(TimerTest, TimersDueAtTheSameMomentFireInTheOrderOfScheduling)
+{
+    struct Case {
+        const char* name;
+        // Schedules timers that record their names into `order`; returns them.
+        std::function<std::vector<std::shared_ptr<Timer>>(std::vector<std::string>& order)> schedule;
+        std::vector<std::string> expected;
+        bool late; // the clock jumps past the moment in one turn
+    };
+    auto named
+        = [](std::vector<std::string>& order, const char* name) { return [&order, name] { order.push_back(name); }; };
+    const Case cases[] = {
+        { "one-shots with the same interval",
+            [&](auto& order) {
+                return std::vector { Timer::scheduled(0.5, false, {}, named(order, "z")),
+                    Timer::scheduled(0.5, false, {}, named(order, "a")),
+                    Timer::scheduled(0.5, false, {}, named(order, "m")) };
+            },
+            { "z", "a", "m" }, false },
+        { "a repeating timer's slot and a one-shot",
+            [&](auto& order) {
+                return std::vector { Timer::scheduled(0.5, false, {}, named(order, "once")),
+                    Timer::scheduled(0.25, true, {}, named(order, "every")) };
+            },
+            { "every", "once", "every" }, false },
+        { "earlier timers leave the list around them",
+            [&](auto& order) {
+                return std::vector { Timer::scheduled(0.1, false, {}, named(order, "early")),
+                    Timer::scheduled(0.5, false, {}, named(order, "second")),
+                    Timer::scheduled(0.2, false, {}, named(order, "later")),
+                    Timer::scheduled(0.5, false, {}, named(order, "third")) };
+            },
+            { "early", "later", "second", "third" }, false },
+        { "found due late, in one turn",
+            [&](auto& order) {
+                return std::vector { Timer::scheduled(0.5, false, {}, named(order, "b")),
+                    Timer::scheduled(0.5, true, {}, named(order, "a")),
+                    Timer::scheduled(0.5, false, {}, named(order, "c")) };
+            },
+            { "b", "a", "c" }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::RunLoop::main().reset();
+        harness.platform().virtualClock().setNow(0);
+        std::vector<std::string> order;
+        auto timers = c.schedule(order);
+        if (c.late) {
+            harness.platform().virtualClock().setNow(0.6);
+            kit::RunLoop::main().processUntilNow();
+        } else {
+            harness.advance(0.5);
+        }
+        EXPECT_EQ(order, c.expected);
+    }
 }
 
 TEST_F(TimerTest, TimerScheduledFromACallbackFiresWithinTheSameAdvance)

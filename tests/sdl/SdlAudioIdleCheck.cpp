@@ -5,8 +5,9 @@
 // - while the loop waits with nothing due (an infinite deadline), it wakes by
 //   itself to close the device once the tone is over: the device's thread is
 //   gone before anything else wakes the loop;
-// - a press of the pointer opens the device again, ahead of the effect that
-//   its release usually brings.
+// - a press of the pointer, passed on as the application does while the
+//   sound is on (prepareSound), opens the device again, ahead of the effect
+//   that its release usually brings.
 //
 // Prints "audio idle: ok" when both hold; exits 5 when they do not, 0 on Quit.
 #include "ToneFile.h"
@@ -143,6 +144,7 @@ int main()
     SDL_PushEvent(&press);
     if (!waitFor(*platform, kit::Event::Type::TouchBegan, quit))
         return quit ? 0 : 5;
+    platform->prepareSound();
     pause(0.05);
     int pressed = audioThreads();
     SDL_Event release = mouseButton(platform->window(), SDL_MOUSEBUTTONUP);
