@@ -51,9 +51,16 @@ void RunLoop::addAnimation(const std::shared_ptr<PropertyAnimation>& animation)
     if (!animation)
         return;
     if (m_animations.empty()) {
-        m_animationEpoch = now();
+        double time = now();
+        m_animationEpoch = time;
+        // Frames already flowing (an animation that just ended and starts
+        // its sequel, a 60 Hz timer) keep their phase: a grid begun between
+        // two refreshes would push the next frame a whole refresh late.
+        if (m_nextFrameTime > time)
+            m_animationEpoch = m_nextFrameTime
+                - std::ceil((m_nextFrameTime - time) / animationFrameInterval()) * animationFrameInterval();
         m_animationFrame = 1;
-        m_lastAnimationStep = m_animationEpoch;
+        m_lastAnimationStep = time;
     }
     m_animations.push_back(animation);
 }

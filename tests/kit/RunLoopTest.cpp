@@ -301,6 +301,13 @@ TEST(RunLoopTest, FramesOfAnAnimationComeOnTheSixtyHertzGridWhateverTheyCostToDr
         std::function<double(size_t)> cost;
         double lateWakeup;
         std::vector<int> slots;
+        // When set, the fade is two animations, the second started by the
+        // first's completion at this moment, between two refreshes (a flip's
+        // halves): the frames keep one grid across the seam.
+        double seam { 0 };
+        // Wakeups besides one a frame: the seam's own, where it falls
+        // between frames rather than inside one.
+        int seamWakeups { 0 };
     };
     const Case cases[] = {
         { "4 ms a frame", [](size_t) { return 0.004; }, 0, slotsUpTo(30) },
@@ -313,6 +320,12 @@ TEST(RunLoopTest, FramesOfAnAnimationComeOnTheSixtyHertzGridWhateverTheyCostToDr
         // Waking late for a frame does not push the next one off its slot.
         { "4 ms a frame, woken 1.5 ms late", [](size_t) { return 0.004; }, 0.0015, slotsUpTo(30) },
         { "12 ms a frame, woken 3 ms late", [](size_t) { return 0.012; }, 0.003, slotsUpTo(30) },
+        { "two halves, the seam between refreshes", [](size_t) { return 0.004; }, 0, slotsUpTo(30), 15.5 / 60, 1 },
+        // The seam falls while slot 15's frame is drawn, so the sequel starts
+        // when that frame ends, and so ends after slot 30: its last step
+        // takes slot 31.
+        { "two halves, 12 ms a frame, woken 1.5 ms late", [](size_t) { return 0.012; }, 0.0015, slotsUpTo(31),
+            15.5 / 60, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,14 +336,24 @@ TEST(RunLoopTest, FramesOfAnAnimationComeOnTheSixtyHertzGridWhateverTheyCostToDr
         auto view = std::make_shared<kit::View>(kit::Rect { 0, 0, 10, 10 });
         std::shared_ptr<Timer> quit;
         runWithCostlyFrames(platform, [&] {
-            kit::animate(0.5, 0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(0); });
+            if (c.seam > 0) {
+                kit::animate(
+                    c.seam, 0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(0.5f); },
+                    [&](bool) {
+                        kit::animate(
+                            0.5 - c.seam, 0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(0); });
+                    });
+            } else {
+                kit::animate(0.5, 0, { .curve = kit::AnimationCurve::Linear }, [&] { view->setAlpha(0); });
+            }
             // A still second after the animation: nothing to draw.
             quit = Timer::scheduled(1.5, false, {}, [] { kit::RunLoop::main().quit(); });
         });
         EXPECT_EQ(gridSlots(platform.frameStarts, c.lateWakeup), c.slots);
         // One wakeup per frame (its step and its frame together), then one
-        // for the timer that ends the run: none while the screen stands still.
-        EXPECT_EQ(platform.wakeups, static_cast<int>(c.slots.size()) - 1 + 1);
+        // for the timer that ends the run, and one for the seam: none while
+        // the screen stands still.
+        EXPECT_EQ(platform.wakeups, static_cast<int>(c.slots.size()) - 1 + 1 + c.seamWakeups);
         EXPECT_EQ(view->presentation().alpha, 0);
     }
 }
