@@ -8,6 +8,7 @@
 #include "kit/Animation.h"
 #include "kit/GraphicsContext.h"
 #include "kit/Label.h"
+#include "kit/Renderer.h"
 #include "kit/ScrollView.h"
 
 #include <algorithm>
@@ -359,6 +360,15 @@ void DashboardView::close()
     m_closing = true;
     // The completion holds the view until the fade is over.
     auto self = std::static_pointer_cast<DashboardView>(sharedFromThis());
+    // What the dashboard covers gave its pictures up; they are decoded
+    // again while the fade begins, not in its second frame.
+    if (kit::View* parent = superview()) {
+        for (const auto& beneath : parent->subviews()) {
+            if (beneath.get() == this)
+                break;
+            kit::Renderer::decodeAhead(beneath);
+        }
+    }
     kit::animate(
         fadeOutSeconds, 0, {}, [this] { setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
 }

@@ -1,6 +1,8 @@
 #include "NetworkTestSupport.h"
 #include "backend/headless/Harness.h"
 #include "kit/Button.h"
+#include "kit/Image.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/Paths.h"
 #include "kit/RunLoop.h"
@@ -347,6 +349,37 @@ TEST_F(GameNetworkClientTest, TheDashboardCoversTheGameTakesEveryTouchAndClosesW
     // And it opens again afterwards.
     GameNetworkClient::presentDashboard();
     EXPECT_EQ(dashboards().size(), 1u);
+}
+
+// Under the opaque dashboard the game's pictures are given up; closing it
+// has them decoded again as its fade begins, so that the fade's second
+// frame, the first to show them, does not wait for them.
+TEST_F(GameNetworkClientTest, ClosingTheDashboardDecodesWhatItCoveredAheadOfTheFade)
+{
+    auto picture = kit::Image::named("gameover_background.png");
+    ASSERT_FALSE(picture->isEmpty());
+    m_window->insertSubview(std::make_shared<kit::ImageView>(picture), 0);
+    auto frame = [this] {
+        m_window->setNeedsDisplay();
+        kit::RunLoop::main().renderFrame();
+    };
+    frame();
+    ASSERT_TRUE(picture->isDecoded());
+
+    GameNetworkClient::presentDashboard();
+    ASSERT_EQ(dashboards().size(), 1u);
+    m_harness.advance(1);
+    frame();
+    frame();
+    ASSERT_FALSE(picture->isDecoded()) << "covered opaquely, the picture gives its pixels up";
+
+    ASSERT_TRUE(m_harness.tap(dashboards()[0]->closeButton()));
+    frame();
+    EXPECT_TRUE(picture->isDecoded()) << "decoded, or on its way, after the fade's first frame";
+    m_harness.advance(1);
+    frame();
+    EXPECT_TRUE(dashboards().empty());
+    EXPECT_TRUE(picture->isDecoded());
 }
 
 TEST_F(GameNetworkClientTest, ALongDashboardScrolls)
