@@ -288,6 +288,14 @@ public:
             drop(*picture);
         m_pictures.clear();
     }
+    void release(const View& view)
+    {
+        std::erase_if(m_pictures, [&](const auto& picture) {
+            if (picture->view == &view)
+                drop(*picture);
+            return picture->view == &view;
+        });
+    }
 
     // Whether a leaving view's picture still keeps what it was drawn from.
     bool leavingKeepsSources() const
@@ -705,6 +713,8 @@ void releaseLayers()
 size_t layerBytes() { return Layers::shared().bytes(); }
 
 size_t pictureBytes() { return Pictures::shared().bytes(); }
+
+void releasePicture(const View& view) { Pictures::shared().release(view); }
 
 void decodeAhead(const std::shared_ptr<View>& view)
 {

@@ -25,6 +25,9 @@ void releaseLayers();
 size_t layerBytes();
 // Bytes the flattened views' pictures hold now.
 size_t pictureBytes();
+// Lets go of a flattened view's picture now rather than at the end of the
+// next frame that does not show it.
+void releasePicture(const View& view);
 // Has the pictures that `view` will show decoded on threads of their own,
 // so that its first frame does not wait for them (a screen that comes at the
 // half-way point of a flip): once a frame is drawn in which no leaving

@@ -74,6 +74,8 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
             from->setTransform(fromTransform);
             from->setAlpha(fromAlpha);
             from->setFlattening(View::Flattening::Off);
+            // Gone before the coming screen's picture is made, not beside it.
+            Renderer::releasePicture(*from);
             auto container = containerRef.lock();
             if (!container) {
                 to->setFlattening(View::Flattening::Off);

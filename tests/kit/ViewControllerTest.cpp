@@ -352,8 +352,13 @@ TEST_F(ViewControllerTest, AFlipHoldsOneScreensBackgroundAtATime)
     first->presentModalViewController(second, true);
     ASSERT_TRUE(second->image);
     const size_t screenful = 640u * 960 * 4;
+    bool unfolding = false;
     for (int step = 0; step < 60; ++step) {
         harness.advance(1.0 / 60);
+        if (onScreen(*second) && !unfolding) {
+            unfolding = true;
+            EXPECT_EQ(kit::Renderer::pictureBytes(), 0u) << "the leaving picture gone before the coming one is made";
+        }
         if (onScreen(*second)) {
             EXPECT_FALSE(first->image->isDecoded()) << "gone before the coming screen's first frame, " << step;
             EXPECT_TRUE(second->image->isDecoded()) << "decoded ahead of the frame that shows it, " << step;
