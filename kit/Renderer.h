@@ -31,7 +31,8 @@ void releasePicture(const View& view);
 // Has the pictures that `view` will show decoded on threads of their own,
 // so that its first frame does not wait for them (a screen that comes at the
 // half-way point of a flip): once a frame is drawn in which no leaving
-// view's picture keeps its own pictures decoded, or three frames on.
+// view's picture keeps its own pictures decoded, or three frames on. The
+// same pass lays out the view's text.
 void decodeAhead(const std::shared_ptr<View>& view);
 // Writes a PNG of the tree; false when the file cannot be written.
 bool writePNG(View& root, const char* path, float scale, Size size = { 320, 480 });

@@ -349,6 +349,9 @@ float DashboardView::addAwards(kit::View& parent, float y)
 
 void DashboardView::present()
 {
+    // Its text is laid out in the fade's first frame, which shows nothing
+    // of it yet, rather than in the first frame that shows it.
+    kit::Renderer::decodeAhead(sharedFromThis());
     setAlpha(0);
     kit::animate(fadeInSeconds, 0, {}, [this] { setAlpha(1); });
 }
