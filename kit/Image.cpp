@@ -5,6 +5,7 @@
 #include "Screen.h"
 
 #include <cairo.h>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +373,9 @@ void Image::endFrame()
 
 size_t Image::bytes() const
 {
+    // Being decoded: what the thread is filling in.
+    if (!m_surface && m_pixels.valid())
+        return static_cast<size_t>(std::lround(m_size.width * m_scale)) * std::lround(m_size.height * m_scale) * 4;
     if (!m_surface)
         return 0;
     return static_cast<size_t>(cairo_image_surface_get_stride(m_surface)) * cairo_image_surface_get_height(m_surface);

@@ -49,7 +49,8 @@ public:
     // (half way through a flip): they give up their pixels now, before the
     // next screen's are decoded, rather than after the next frame.
     static void screenTakenAway();
-    // Bytes of decoded pixels the cache's pictures hold at this moment.
+    // Bytes of decoded pixels the cache's pictures hold at this moment,
+    // counting those being decoded.
     static size_t decodedBytes();
 
     // While one lives, the pictures drawn are noted in it: what a drawing

@@ -4,6 +4,7 @@
 #include "Image.h"
 #include "ImageView.h"
 #include "Log.h"
+#include "RunLoop.h"
 #include "View.h"
 
 #include <algorithm>
@@ -238,6 +239,9 @@ public:
         // The images it was drawn from, while they are kept decoded.
         std::vector<std::shared_ptr<const Image>> sources;
         bool leaving { false };
+        // A leaving view's picture that let its sources go: it stands still
+        // from then on, whatever changes inside.
+        bool standsStill { false };
         bool used { false };
     };
     static Pictures& shared()
@@ -303,12 +307,29 @@ public:
         return std::any_of(m_pictures.begin(), m_pictures.end(),
             [](const auto& picture) { return picture->leaving && !picture->sources.empty(); });
     }
+    // The leaving views' pictures let what they were drawn from go, and
+    // stand still.
+    void stillLeaving()
+    {
+        for (auto& picture : m_pictures) {
+            if (picture->leaving)
+                standStill(*picture);
+        }
+    }
+    static void standStill(Picture& picture)
+    {
+        if (picture.sources.empty())
+            return;
+        Image::letGo(picture.sources);
+        picture.sources.clear();
+        picture.standsStill = true;
+    }
 
-    // Views whose pictures are to be decoded ahead, and how many frames more
-    // that may wait for a leaving view to let its own go.
+    // Views whose pictures are to be decoded ahead, and the time by which
+    // a leaving view that keeps changing stands still to let its own go.
     struct Coming {
         std::weak_ptr<View> view;
-        int framesLeft;
+        double by;
     };
     std::vector<Coming> coming;
 
@@ -418,7 +439,10 @@ private:
         Pictures::Picture& picture = Pictures::shared().of(view);
         bool sameSize = picture.surface && cairo_image_surface_get_width(picture.surface) == width
             && cairo_image_surface_get_height(picture.surface) == height;
-        if (!sameSize || view.contentChanged()) {
+        bool leaving = view.flattening() == View::Flattening::Leaving;
+        if (!leaving)
+            picture.standsStill = false;
+        if (!sameSize || (view.contentChanged() && !picture.standsStill)) {
             if (!sameSize) {
                 if (picture.surface)
                     cairo_surface_destroy(picture.surface);
@@ -440,15 +464,16 @@ private:
             cairo_destroy(pcr);
             cairo_surface_flush(picture.surface);
             view.clearContentChanged();
-        } else if (view.flattening() == View::Flattening::Leaving) {
-            // Shown unchanged: the screen stands still as it leaves, and
-            // what it was drawn from can go. Changing, it keeps it.
-            Image::letGo(picture.sources);
-            picture.sources.clear();
+        } else if (leaving) {
+            // Shown unchanged: what it was drawn from can go, and the
+            // screen stands still as it leaves (drawn again, it would wait
+            // for those pictures). Changing, it keeps them until the
+            // coming screen's are decoded.
+            Pictures::standStill(picture);
         } else {
             Image::keepDecoded(picture.sources);
         }
-        picture.leaving = view.flattening() == View::Flattening::Leaving;
+        picture.leaving = leaving;
         cairo_save(cr);
         place(p, cr);
         cairo_new_path(cr);
@@ -681,13 +706,17 @@ void render(View& root, cairo_surface_t* surface, float scale, float offsetX)
     Pictures::shared().beginFrame();
     TreePainter(width, height, scale).draw(root, cr, context, 0);
     Pictures::shared().endFrame();
-    // Once a leaving screen has let its pictures go (or a few frames on, if
-    // it keeps changing), the coming one's are decoded.
-    bool leavingKeeps = Pictures::shared().leavingKeepsSources();
+    // Once a leaving screen has let its pictures go, the coming one's are
+    // decoded. One that keeps changing stands still when the time comes,
+    // letting its own go first: the two screens' are not held at once.
+    double now = RunLoop::main().now();
     std::erase_if(Pictures::shared().coming, [&](Pictures::Coming& coming) {
         auto view = coming.view.lock();
-        if (view && leavingKeeps && --coming.framesLeft > 0)
-            return false;
+        if (view && Pictures::shared().leavingKeepsSources()) {
+            if (now < coming.by)
+                return false;
+            Pictures::shared().stillLeaving();
+        }
         if (view)
             TreePainter(width, height, scale).decodeAhead(*view, 0);
         return true;
@@ -716,11 +745,10 @@ size_t pictureBytes() { return Pictures::shared().bytes(); }
 
 void releasePicture(const View& view) { Pictures::shared().release(view); }
 
-void decodeAhead(const std::shared_ptr<View>& view)
+void decodeAhead(const std::shared_ptr<View>& view, double by)
 {
-    // The third frame at the latest: 50 ms into a flip's 375 ms fold.
     if (view)
-        Pictures::shared().coming.push_back({ view, 3 });
+        Pictures::shared().coming.push_back({ view, by });
 }
 
 bool writePNG(View& root, const char* path, float scale, Size size)

@@ -31,9 +31,12 @@ void releasePicture(const View& view);
 // Has the pictures that `view` will show decoded on threads of their own,
 // so that its first frame does not wait for them (a screen that comes at the
 // half-way point of a flip): once a frame is drawn in which no leaving
-// view's picture keeps its own pictures decoded, or three frames on. The
-// same pass lays out the view's text.
-void decodeAhead(const std::shared_ptr<View>& view);
+// view's picture keeps its own pictures decoded, or at the end of the first
+// frame drawn at `by` (the run loop's time) or later, when the leaving
+// views' pictures let theirs go first and stand still from then on (by
+// default, at the end of the next frame). The same pass lays out the view's
+// text.
+void decodeAhead(const std::shared_ptr<View>& view, double by = 0);
 // Writes a PNG of the tree; false when the file cannot be written.
 bool writePNG(View& root, const char* path, float scale, Size size = { 320, 480 });
 }

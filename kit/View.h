@@ -87,7 +87,8 @@ public:
     // inside it changed. Nothing outside its bounds shows. The pictures it
     // was drawn from stay decoded while its picture shows, but for a
     // leaving view's (on its way off the screen): they give their pixels up
-    // once a frame shows its picture unchanged.
+    // once a frame shows its picture unchanged, or when the coming view's
+    // are to be decoded, and its picture stands still from then on.
     enum class Flattening {
         Off,
         On,

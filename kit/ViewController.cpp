@@ -6,9 +6,12 @@
 #include "InterfaceLoader.h"
 #include "Log.h"
 #include "Renderer.h"
+#include "RunLoop.h"
 #include "Screen.h"
 #include "View.h"
 #include "Window.h"
+
+#include <algorithm>
 
 namespace kit {
 
@@ -18,6 +21,11 @@ namespace {
 constexpr float folded = 0.001f;
 // How much of a screen shows when it is edge on.
 constexpr float turnedAwayShade = 0.55f;
+// How long before the half-way frame a leaving screen that keeps changing
+// stands still, so that the coming screen's pictures are decoded in time
+// without both screens' held at once: a screen's background takes 7 to 15 ms
+// on a thread of its own.
+constexpr double decodeLead = 0.125;
 
 // Puts `to` where `from` is in `container`, folding `from` away and
 // unfolding `to` when animated; `done` runs once it is over.
@@ -52,11 +60,12 @@ void swapViews(const std::shared_ptr<View>& from, const std::shared_ptr<View>& t
     float toAlpha = to->alpha();
     double half = ViewController::flipDuration() / 2;
     // Each screen turns as one picture of its own bounds. The leaving one's
-    // pictures go once a frame shows its own unchanged; the coming one's are
-    // decoded from then on, ready for the half-way frame.
+    // pictures go once a frame shows its own unchanged, or, while it keeps
+    // changing, a little before the half-way frame, and it stands still from
+    // then on; the coming one's are decoded then, ready for the half-way frame.
     from->setFlattening(View::Flattening::Leaving);
     to->setFlattening(View::Flattening::On);
-    Renderer::decodeAhead(to);
+    Renderer::decodeAhead(to, RunLoop::main().now() + std::max(half - decodeLead, 0.0));
     // A screen turned away from the viewer darkens: the black window shows
     // through it as it folds.
     animate(

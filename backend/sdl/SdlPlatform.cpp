@@ -50,6 +50,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create()
     // which such pictures land in its heaps and their memory is not given
     // back; a fixed threshold keeps every large block in its own mapping.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Pictures are decoded on threads of their own; each thread would get
+    // a heap of its own, whose pages stay resident after it is gone. One
+    // heap for all keeps what one decode freed for the next.
+    mallopt(M_ARENA_MAX, 1);
     // Pango reads the font configuration on a thread of its own: start it
     // now, so that it is ready by the first frame.
     kit::GraphicsContext::prepareText();

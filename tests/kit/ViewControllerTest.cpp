@@ -1,6 +1,7 @@
 #include "kit/ViewController.h"
 #include "KitTestSupport.h"
 #include "backend/headless/Harness.h"
+#include "kit/Animation.h"
 #include "kit/Button.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
@@ -302,21 +303,43 @@ TEST_F(ViewControllerTest, PresentingASecondScreenOverTheFirstIsRefused)
 // A screen with a full-screen picture, looked up when its view loads.
 class PictureController : public ViewController {
 public:
-    explicit PictureController(std::string picture)
+    explicit PictureController(std::string picture, std::string titlePicture = {})
         : m_picture(std::move(picture))
+        , m_titlePicture(std::move(titlePicture))
     {
     }
     std::shared_ptr<kit::Image> image;
+    // A picture over the top of the background, when named.
+    std::shared_ptr<kit::Image> titleImage;
+    View* title = nullptr;
     void viewDidLoad() override
     {
         image = kit::Image::named(m_picture);
         auto* background = view()->addSubview(View::make<kit::ImageView>(Rect(0, 0, 320, 480)));
         static_cast<kit::ImageView*>(background)->setImage(image);
+        if (m_titlePicture.empty())
+            return;
+        titleImage = kit::Image::named(m_titlePicture);
+        title = view()->addSubview(View::make<kit::ImageView>(Rect(0, 0, 320, 220)));
+        static_cast<kit::ImageView*>(title)->setImage(titleImage);
     }
 
 private:
     std::string m_picture;
+    std::string m_titlePicture;
 };
+
+void writePicture(const std::string& path, int width, int height, bool opaque, double red)
+{
+    cairo_surface_t* surface
+        = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, red, 0, 1, opaque ? 1 : 0.5);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
 
 // A flip from one screen to another holds one screen's background decoded
 // at a time, and no frame of it waits for a decode. The leaving screen is
@@ -365,8 +388,9 @@ TEST_F(ViewControllerTest, AFlipHoldsOneScreensBackgroundAtATime)
         }
         frame();
         EXPECT_FALSE(first->image->isDecoded() && second->image->isDecoded()) << "frame " << step;
-        if (step >= 2 && step < 20)
+        if (step >= 2 && step < 20) {
             EXPECT_TRUE(second->image->isDecoded()) << "decoding from the third frame on, " << step;
+        }
         EXPECT_LE(kit::Renderer::pictureBytes(), screenful) << "one screen's picture at a time, " << step;
         EXPECT_LE(kit::Image::decodedBytes() + kit::Renderer::pictureBytes(), 2 * screenful) << step;
     }
@@ -375,6 +399,57 @@ TEST_F(ViewControllerTest, AFlipHoldsOneScreensBackgroundAtATime)
     EXPECT_TRUE(second->image->isDecoded());
     EXPECT_FALSE(first->image->isDecoded());
     EXPECT_EQ(kit::Renderer::pictureBytes(), 0u) << "the pictures go with the flip";
+    kit::Image::clearCache();
+}
+
+// A leaving screen that keeps changing (its title slides through the fold,
+// as a menu going back to its first page does) is drawn again at each frame
+// from its pictures, but it does not hold them beside the coming screen's:
+// it stands still a little before the half-way frame, letting them go, and
+// only then are the coming screen's decoded, ahead of that frame. At every
+// frame the flip holds at most one screen's picture and one screen's
+// pictures decoded (or being decoded): a background and a title.
+TEST_F(ViewControllerTest, AFlipFromAChangingScreenHoldsOneScreensPicturesAtATime)
+{
+    std::filesystem::create_directories(resources.path() + "/images");
+    for (const char* name : { "first", "second" }) {
+        writePicture(resources.path() + "/images/" + name + "@2x.png", 640, 960, true, name[0] == 'f');
+        writePicture(resources.path() + "/images/" + name + "Title@2x.png", 640, 440, false, name[0] == 'f');
+    }
+    kit::Image::clearCache();
+    auto frame = [this] {
+        window->setNeedsDisplay();
+        kit::RunLoop::main().renderFrame();
+    };
+    auto first = std::make_shared<PictureController>("first.png", "firstTitle.png");
+    root->presentModalViewController(first, false);
+    frame();
+    ASSERT_TRUE(first->image->isDecoded() && first->titleImage->isDecoded());
+
+    auto second = std::make_shared<PictureController>("second.png", "secondTitle.png");
+    first->presentModalViewController(second, true);
+    ASSERT_TRUE(second->image && second->titleImage);
+    // Longer than the fold: it changes at every frame of it.
+    kit::animate(1.0, 0, {}, [&] { first->title->setCenter({ 160, 300 }); });
+    const size_t screenful = 640u * 960 * 4, titleful = 640u * 440 * 4;
+    const size_t bound = 2 * screenful + titleful;
+    auto decoded = [](const PictureController& c) { return c.image->isDecoded() || c.titleImage->isDecoded(); };
+    bool unfolding = false;
+    for (int step = 0; step < 60; ++step) {
+        harness.advance(1.0 / 60);
+        if (onScreen(*second) && !unfolding) {
+            unfolding = true;
+            EXPECT_TRUE(second->image->isDecoded() && second->titleImage->isDecoded())
+                << "decoded ahead of the half-way frame, " << step;
+        }
+        frame();
+        EXPECT_FALSE(decoded(*first) && decoded(*second)) << "one screen's pictures at a time, frame " << step;
+        EXPECT_LE(kit::Image::decodedBytes() + kit::Renderer::pictureBytes() + kit::Renderer::layerBytes(), bound)
+            << "frame " << step;
+    }
+    EXPECT_TRUE(unfolding);
+    EXPECT_FALSE(first->isTransitioning());
+    EXPECT_TRUE(second->image->isDecoded() && second->titleImage->isDecoded());
     kit::Image::clearCache();
 }
 
