@@ -153,8 +153,8 @@ std::optional<std::string> setAside(const FolderLock&, const std::string& path, 
     }
 }
 
-std::optional<std::string> write(const FolderLock&, const std::string& path, std::span<const uint8_t> bytes,
-    const timespec* modified, int* error)
+std::optional<std::string> write(
+    const FolderLock&, const std::string& path, std::span<const uint8_t> bytes, const timespec* modified, int* error)
 {
     int failedWith = 0;
     auto fail = [&](const std::string& what) {

@@ -261,7 +261,8 @@ bool GameNetworkJournal::rewriteInPlace(
 {
     if (!lock.isLocked() || before.empty() || after.size() < before.size())
         return false;
-    size_t from = static_cast<size_t>(std::mismatch(before.begin(), before.end(), after.begin()).first - before.begin());
+    size_t from
+        = static_cast<size_t>(std::mismatch(before.begin(), before.end(), after.begin()).first - before.begin());
     if (from == after.size())
         return true;
     // Within the page that holds the file's last byte: the disk has it
@@ -276,8 +277,7 @@ bool GameNetworkJournal::rewriteInPlace(
     // Only over the file it was read as.
     struct stat info { };
     std::string held(before.size(), '\0');
-    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        && static_cast<uint64_t>(info.st_size) == before.size()
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == before.size()
         && ::pread(fd, held.data(), held.size(), 0) == static_cast<ssize_t>(held.size()) && held == before;
     bool written = false;
     if (same) {

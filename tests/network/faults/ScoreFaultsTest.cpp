@@ -385,8 +385,8 @@ std::vector<Played> throughFault(Scene& scene, const std::function<void()>& faul
 std::vector<Played> withLittleRoom(Scene& scene, uintmax_t bytes)
 {
     if (!mountTinyFileSystem(scene.documents(), "256k")) {
-        std::printf("[ score faults ] file system with %ju KiB free: not run, this machine allows no mount\n",
-            bytes >> 10);
+        std::printf(
+            "[ score faults ] file system with %ju KiB free: not run, this machine allows no mount\n", bytes >> 10);
         return {};
     }
     Played played { scene.documents(), scene.playSession(3, 1000), {}, {}, {}, {} };
@@ -488,8 +488,8 @@ std::vector<Fault> faults()
         { "file system with 24 KiB free", false, [](Scene& scene) { return withLittleRoom(scene, 24 << 10); },
             { later }, { saved }, 1, { unlocked } },
         // One block: room for the journal, not for a second copy of it.
-        { "file system with 4 KiB free", false, [](Scene& scene) { return withLittleRoom(scene, 4 << 10); },
-            { later }, { saved }, 1, { unlocked, notKept } },
+        { "file system with 4 KiB free", false, [](Scene& scene) { return withLittleRoom(scene, 4 << 10); }, { later },
+            { saved }, 1, { unlocked, notKept } },
         { "folder read-only, every award held already", true,
             [](Scene& scene) {
                 scene.makeDocuments();
