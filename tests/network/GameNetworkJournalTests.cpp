@@ -272,8 +272,8 @@ TEST(GameNetworkJournalFullDisk, WithNoRoomForASecondCopyEveryEntryIsKeptOrTheFi
         journal.setFolder(folder.file("Quillix"));
         if (c.laidOutOtherwise) {
             std::string spaced = GameNetworkJournal::encode(c.before);
-            for (size_t at = spaced.find('\n'); at != std::string::npos; at = spaced.find('\n', at + 2))
-                spaced.insert(at, "\n");
+            // As long as the game's own, other bytes.
+            std::replace(spaced.begin(), spaced.end(), '\n', '\r');
             networktest::writeFile(journal.path(), spaced);
         } else if (!c.before.empty()) {
             ASSERT_TRUE(journal.add(c.before));
