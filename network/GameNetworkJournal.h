@@ -15,8 +15,8 @@ namespace network {
 // Writes that the store could not take yet, kept beside it in
 // "gamenetwork.pending" so that they outlive the program: a JSON list, oldest
 // first, replaced whole and atomically. Where the disk has no room for the
-// second copy that takes, new entries go into the file itself, by one write
-// within the last page it already has, or not at all. Every copy of the game that
+// new copy a replacement needs, new entries go into the file itself, by one
+// write within the last page it has already, or not at all. Every copy of the game that
 // uses the folder shares it; each change is a read, merge and write under the
 // folder's lock, so that no copy drops another's writes.
 class GameNetworkJournal {
@@ -64,7 +64,8 @@ private:
     bool replaceLocked(
         const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes, int* error = nullptr);
     // Turns the file from `before` into `after` with one write that needs no
-    // room the file does not have; false, the file as it was, where it cannot.
+    // room the file does not have; false where it cannot, the file as it was
+    // (or, when only the flush failed, maybe holding `after`).
     bool rewriteInPlace(const kit::AtomicFile::FolderLock& lock, const std::string& before, const std::string& after);
 
     std::string m_folder;
