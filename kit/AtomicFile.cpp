@@ -154,36 +154,48 @@ std::optional<std::string> setAside(const FolderLock&, const std::string& path, 
 }
 
 std::optional<std::string> write(
-    const FolderLock&, const std::string& path, std::span<const uint8_t> bytes, const timespec* modified)
+    const FolderLock&, const std::string& path, std::span<const uint8_t> bytes, const timespec* modified, int* error)
 {
+    int failedWith = 0;
+    auto fail = [&](const std::string& what) {
+        failedWith = errno;
+        return what + " (" + systemError(errno) + ")";
+    };
     std::filesystem::path target(path);
     std::string temporary = (target.parent_path()
         / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." + std::string(uniqueLength, 'X')))
                                 .string();
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return "cannot create a temporary file (" + systemError(errno) + ")";
+    if (fd < 0) {
+        std::string failure = fail("cannot create a temporary file");
+        if (error)
+            *error = failedWith;
+        return failure;
+    }
     // Held until the file is renamed or removed: the mark of a live writer.
     // The folder's lock keeps everyone from looking before it is taken.
     ::flock(fd, LOCK_EX);
     std::optional<std::string> failure;
     if (!writeAll(fd, bytes))
-        failure = "cannot write (" + systemError(errno) + ")";
+        failure = fail("cannot write");
     else if (modified) {
         const timespec times[2] = { { 0, UTIME_OMIT }, *modified };
         if (::futimens(fd, times) != 0)
-            failure = "cannot set its time (" + systemError(errno) + ")";
+            failure = fail("cannot set its time");
     }
     if (!failure && ::fsync(fd) != 0)
-        failure = "cannot flush (" + systemError(errno) + ")";
+        failure = fail("cannot flush");
     if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0)
-        failure = "cannot replace the file (" + systemError(errno) + ")";
+        failure = fail("cannot replace the file");
     if (failure)
         ::unlink(temporary.c_str());
     if (::close(fd) != 0 && !failure)
-        failure = "cannot close (" + systemError(errno) + ")";
-    if (failure)
+        failure = fail("cannot close");
+    if (failure) {
+        if (error)
+            *error = failedWith;
         return failure;
+    }
     // Make the rename itself durable; the new file is in place either way.
     int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -29,14 +29,15 @@ private:
 // renames it over `path`, so that the file always holds either the old bytes
 // or the new ones, whole. With `modified`, the new file carries that
 // modification time. Returns what went wrong, or nothing once the new bytes
-// are in place; on failure the temporary is gone and `path` is as it was.
+// are in place; on failure the temporary is gone and `path` is as it was, and
+// `error`, when given, holds the errno of the failure.
 //
 // The caller holds the lock of the file's folder. The temporary is named
 // ".<name>.<pid>.XXXXXX" and locked by its writer for as long as it exists:
 // under the folder's lock, an unlocked temporary is the leftover of a writer
 // that was killed.
 std::optional<std::string> write(const FolderLock& folder, const std::string& path, std::span<const uint8_t> bytes,
-    const timespec* modified = nullptr);
+    const timespec* modified = nullptr, int* error = nullptr);
 
 // Under the folder's lock, removes the temporaries of `path` that no writer
 // will finish: those unlocked, and the ".<name>.XXXXXX" of earlier builds,

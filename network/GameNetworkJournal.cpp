@@ -113,6 +113,7 @@ void GameNetworkJournal::setFolder(const std::string& folder)
 {
     m_folder = folder;
     m_path = folder + "/" + fileName;
+    m_toldInPlace = false;
 }
 
 bool GameNetworkJournal::exists() const
@@ -245,13 +246,53 @@ std::optional<std::vector<StoreWrite>> GameNetworkJournal::readLocked(
     return std::move(entries->writes);
 }
 
-bool GameNetworkJournal::replaceLocked(const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes)
+bool GameNetworkJournal::replaceLocked(
+    const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes, int* error)
 {
     if (writes.empty())
         return ::unlink(m_path.c_str()) == 0 || errno == ENOENT;
     std::string text = encode(writes);
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    return !kit::AtomicFile::write(lock, m_path, bytes);
+    return !kit::AtomicFile::write(lock, m_path, bytes, nullptr, error);
+}
+
+bool GameNetworkJournal::rewriteInPlace(
+    const kit::AtomicFile::FolderLock& lock, const std::string& before, const std::string& after)
+{
+    if (!lock.isLocked() || before.empty() || after.size() < before.size())
+        return false;
+    size_t from
+        = static_cast<size_t>(std::mismatch(before.begin(), before.end(), after.begin()).first - before.begin());
+    if (from == after.size())
+        return true;
+    // Within the page that holds the file's last byte: the disk has it
+    // already, and a write inside one page is never cut short by a kill.
+    size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    size_t last = (before.size() - 1) / page;
+    if (from / page != last || (after.size() - 1) / page != last)
+        return false;
+    int fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    // Only over the file it was read as.
+    struct stat info { };
+    std::string held(before.size(), '\0');
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == before.size()
+        && ::pread(fd, held.data(), held.size(), 0) == static_cast<ssize_t>(held.size()) && held == before;
+    bool written = false;
+    if (same) {
+        size_t length = after.size() - from;
+        ssize_t wrote = ::pwrite(fd, after.data() + from, length, static_cast<off_t>(from));
+        written = wrote == static_cast<ssize_t>(length);
+        if (!written && wrote > 0) {
+            // Cut short after all: back to what it was, which needs no room.
+            (void)::pwrite(fd, before.data() + from, before.size() - from, static_cast<off_t>(from));
+            (void)::ftruncate(fd, static_cast<off_t>(before.size()));
+        }
+        written = written && ::fsync(fd) == 0;
+    }
+    ::close(fd);
+    return written;
 }
 
 void GameNetworkJournal::removeLeftovers()
@@ -288,6 +329,8 @@ bool GameNetworkJournal::add(std::span<const StoreWrite> writes)
     if (!lock.isLocked())
         return false;
     auto kept = readLocked(lock).value_or(std::vector<StoreWrite> {});
+    // What the file holds: every copy writes it as encode() does.
+    std::string before = kept.empty() ? std::string() : encode(kept);
     std::set<std::string> ids;
     for (const auto& write : kept)
         ids.insert(write.writeId);
@@ -295,7 +338,17 @@ bool GameNetworkJournal::add(std::span<const StoreWrite> writes)
         if (ids.insert(write.writeId).second)
             kept.push_back(write);
     }
-    return replaceLocked(lock, kept);
+    int error = 0;
+    if (replaceLocked(lock, kept, &error))
+        return true;
+    // No room for the second copy: the new entries go into the one there is.
+    if (error != ENOSPC && error != EDQUOT)
+        return false;
+    bool appended = rewriteInPlace(lock, before, encode(kept));
+    if (appended && !std::exchange(m_toldInPlace, true))
+        kit::Log::write("Game network: the disk has no room for a new copy of the journal " + m_path
+            + "; the new entries were added to it in place");
+    return appended;
 }
 
 bool GameNetworkJournal::remove(const std::set<std::string>& writeIds)

@@ -14,7 +14,9 @@ namespace network {
 
 // Writes that the store could not take yet, kept beside it in
 // "gamenetwork.pending" so that they outlive the program: a JSON list, oldest
-// first, always replaced whole and atomically. Every copy of the game that
+// first, replaced whole and atomically. Where the disk has no room for the
+// new copy a replacement needs, new entries go into the file itself, by one
+// write within the last page it has already, or not at all. Every copy of the game that
 // uses the folder shares it; each change is a read, merge and write under the
 // folder's lock, so that no copy drops another's writes.
 class GameNetworkJournal {
@@ -59,11 +61,18 @@ private:
     // entries that cannot be read is set aside first; nothing when the file
     // cannot be read at all.
     std::optional<std::vector<StoreWrite>> readLocked(const kit::AtomicFile::FolderLock& lock, bool* inFile = nullptr);
-    bool replaceLocked(const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes);
+    bool replaceLocked(
+        const kit::AtomicFile::FolderLock& lock, std::span<const StoreWrite> writes, int* error = nullptr);
+    // Turns the file from `before` into `after` with one write that needs no
+    // room the file does not have; false where it cannot, the file as it was
+    // (or, when only the flush failed, maybe holding `after`).
+    bool rewriteInPlace(const kit::AtomicFile::FolderLock& lock, const std::string& before, const std::string& after);
 
     std::string m_folder;
     std::string m_path;
     bool m_setAside { false };
+    // Whether the log has said that entries went in in place.
+    bool m_toldInPlace { false };
 };
 
 }

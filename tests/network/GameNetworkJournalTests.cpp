@@ -1,9 +1,15 @@
 #include "NetworkTestSupport.h"
 #include "network/GameNetworkJournal.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using network::GameNetworkJournal;
 using network::StoreWrite;
@@ -174,6 +180,124 @@ TEST_F(GameNetworkJournalTest, TheLeftoversOfKilledWritesAreRemovedEvenWithoutAJ
     m_journal.removeLeftovers();
     EXPECT_FALSE(std::filesystem::exists(m_folder.file(".gamenetwork.pending.77.aBcDeF")));
     EXPECT_TRUE(std::filesystem::exists(m_folder.file(".gamenetwork.pendingX")));
+}
+
+// A file system of its own, 64 KiB, in a mount namespace private to this
+// process; not mounted where the machine does not allow it.
+class TinyFileSystem {
+public:
+    explicit TinyFileSystem(const std::string& folder)
+        : m_folder(folder)
+    {
+        static bool privateNamespace
+            = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        std::filesystem::create_directories(folder);
+        m_mounted = privateNamespace && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+    }
+    ~TinyFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    TinyFileSystem(const TinyFileSystem&) = delete;
+    TinyFileSystem& operator=(const TinyFileSystem&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    // Takes every byte still free.
+    void fill()
+    {
+        int fd = ::open((m_folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) { }
+        while (::write(fd, block.data(), 1) > 0) { }
+        ::close(fd);
+        struct statvfs space { };
+        ASSERT_EQ(::statvfs(m_folder.c_str(), &space), 0);
+        ASSERT_EQ(space.f_bavail, 0u);
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    std::string m_folder;
+    bool m_mounted { false };
+};
+
+std::vector<StoreWrite> gameEnd(int64_t score)
+{
+    return { StoreWrite::forAward("450744", 100, score), StoreWrite::forScore("471354", score, "Quillix", score),
+        StoreWrite::forAward("580822", 100, score) };
+}
+
+TEST(GameNetworkJournalFullDisk, WithNoRoomForASecondCopyEveryEntryIsKeptOrTheFileIsAsItWas)
+{
+    struct Case {
+        const char* name;
+        // What the file holds when the disk fills; none, no file.
+        std::vector<StoreWrite> before;
+        std::vector<StoreWrite> added;
+        bool kept;
+        // Written in another layout than the game's own.
+        bool laidOutOtherwise { false };
+    };
+    // A player's name that takes the entries past the page the file has.
+    auto wide = StoreWrite::forScore("471354", 7, std::string(5000, 'w'), 7);
+    auto first = gameEnd(2000);
+    std::vector<StoreWrite> twoGames = first;
+    auto second = gameEnd(2001);
+    twoGames.insert(twoGames.end(), second.begin(), second.end());
+    const Case cases[] = {
+        { "a game's end after another", first, second, true },
+        { "a third game's end", twoGames, gameEnd(2002), true },
+        { "one of the entries there already", first, { first[2], gameEnd(2001)[0] }, true },
+        { "entries past the file's last page", gameEnd(2000), { wide }, false },
+        { "no journal yet", {}, gameEnd(2000), false },
+        { "a journal laid out otherwise", first, second, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        LogCapture log;
+        TinyFileSystem disk(folder.file("Quillix"));
+        if (!disk.isMounted())
+            GTEST_SKIP() << "this machine allows no mount";
+        GameNetworkJournal journal;
+        journal.setFolder(folder.file("Quillix"));
+        if (c.laidOutOtherwise) {
+            std::string spaced = GameNetworkJournal::encode(c.before);
+            // As long as the game's own, other bytes.
+            std::replace(spaced.begin(), spaced.end(), '\n', '\r');
+            networktest::writeFile(journal.path(), spaced);
+        } else if (!c.before.empty()) {
+            ASSERT_TRUE(journal.add(c.before));
+        }
+        std::string text = c.before.empty() ? std::string() : networktest::readFile(journal.path());
+        disk.fill();
+        auto names = disk.names();
+
+        EXPECT_EQ(journal.add(c.added), c.kept);
+        std::vector<StoreWrite> expected = c.before;
+        if (c.kept) {
+            for (const auto& write : c.added) {
+                if (std::find(expected.begin(), expected.end(), write) == expected.end())
+                    expected.push_back(write);
+            }
+            // As a rewrite would have written it: today's reader takes it.
+            EXPECT_EQ(networktest::readFile(journal.path()), GameNetworkJournal::encode(expected));
+        } else if (!c.before.empty()) {
+            EXPECT_EQ(networktest::readFile(journal.path()), text) << "a journal that did not take them is as it was";
+        }
+        EXPECT_EQ(disk.names(), names) << "no temporary is left, no file set aside";
+        EXPECT_EQ(journal.load(), expected);
+        EXPECT_FALSE(journal.takeSetAside());
+    }
 }
 
 }

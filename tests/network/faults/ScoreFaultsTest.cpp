@@ -379,6 +379,27 @@ std::vector<Played> throughFault(Scene& scene, const std::function<void()>& faul
     return { played };
 }
 
+// Three games on a file system of its own with only `bytes` free; the
+// session ends before the disk is freed, so only what it kept on the disk can
+// come back at the next launch.
+std::vector<Played> withLittleRoom(Scene& scene, uintmax_t bytes)
+{
+    if (!mountTinyFileSystem(scene.documents(), "256k")) {
+        std::printf(
+            "[ score faults ] file system with %ju KiB free: not run, this machine allows no mount\n", bytes >> 10);
+        return {};
+    }
+    Played played { scene.documents(), scene.playSession(3, 1000), {}, {}, {}, {} };
+    std::string filler = scene.documents() + "/filler";
+    leaveFree(filler, bytes);
+    played.during = scene.playSession(3, 2000, &played.noticesDuring);
+    fs::remove(filler);
+    auto next = scene.start({ "--games", "0" });
+    EXPECT_TRUE(next->finish()) << scene.logs();
+    played.noticesAfter = noticesIn(next->lines());
+    return { played };
+}
+
 struct Fault {
     const char* name;
     // Runs its players as a user whom file modes bind.
@@ -464,26 +485,11 @@ std::vector<Fault> faults()
                 return std::vector<Played> { pausedSession(scene, 3, 1, [] {}, { "--file-size-limit", "8192" }) };
             },
             { later }, { saved } },
-        { "file system with 24 KiB free", false,
-            [](Scene& scene) {
-                if (!mountTinyFileSystem(scene.documents(), "256k")) {
-                    std::printf(
-                        "[ score faults ] file system with 24 KiB free: not run, this machine allows no mount\n");
-                    return std::vector<Played> {};
-                }
-                Played played { scene.documents(), scene.playSession(3, 1000), {}, {}, {}, {} };
-                std::string filler = scene.documents() + "/filler";
-                leaveFree(filler, 24 << 10);
-                // The session ends before the disk is freed: only what it kept
-                // on the disk can come back.
-                played.during = scene.playSession(3, 2000, &played.noticesDuring);
-                fs::remove(filler);
-                auto next = scene.start({ "--games", "0" });
-                EXPECT_TRUE(next->finish()) << scene.logs();
-                played.noticesAfter = noticesIn(next->lines());
-                return std::vector<Played> { played };
-            },
+        { "file system with 24 KiB free", false, [](Scene& scene) { return withLittleRoom(scene, 24 << 10); },
             { later }, { saved }, 1, { unlocked } },
+        // One block: room for the journal, not for a second copy of it.
+        { "file system with 4 KiB free", false, [](Scene& scene) { return withLittleRoom(scene, 4 << 10); }, { later },
+            { saved }, 1, { unlocked, notKept } },
         { "folder read-only, every award held already", true,
             [](Scene& scene) {
                 scene.makeDocuments();
