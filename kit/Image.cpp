@@ -277,6 +277,14 @@ void Image::Recording::note(const Image& image)
         m_images.push_back(std::move(shared));
 }
 
+void Image::decodeAhead(const std::vector<std::shared_ptr<const Image>>& images)
+{
+    for (const auto& image : images) {
+        if (!image->m_surface && !image->m_failed)
+            const_cast<Image&>(*image).decodeInBackground();
+    }
+}
+
 void Image::keepDecoded(const std::vector<std::shared_ptr<const Image>>& images)
 {
     for (const auto& image : images)
@@ -331,8 +339,8 @@ cairo_surface_t* Image::surface() const
 {
     if (currentRecording) {
         currentRecording->note(*this);
-        if (currentRecording->m_mode == Recording::Mode::DecodingAhead) {
-            if (!m_surface && !m_failed)
+        if (currentRecording->m_mode != Recording::Mode::Drawing) {
+            if (currentRecording->m_mode == Recording::Mode::DecodingAhead && !m_surface && !m_failed)
                 const_cast<Image*>(this)->decodeInBackground();
             return nullptr;
         }

@@ -55,12 +55,14 @@ public:
 
     // While one lives, the pictures drawn are noted in it: what a drawing
     // kept for later was made from. Ahead of a screen's first frame, a
-    // recording that decodes ahead notes them without drawing them and has
-    // their pixels decoded on threads of their own, ready for that frame.
+    // recording that notes only takes them down without drawing them, and
+    // one that decodes ahead also has their pixels decoded on threads of
+    // their own, ready for that frame.
     class Recording {
     public:
         enum class Mode {
             Drawing,
+            Noting,
             DecodingAhead
         };
         explicit Recording(Mode mode = Mode::Drawing);
@@ -76,6 +78,9 @@ public:
         Recording* m_outer;
         std::vector<std::shared_ptr<const Image>> m_images;
     };
+    // Has these pictures decoded on threads of their own, those not decoded
+    // or on their way already.
+    static void decodeAhead(const std::vector<std::shared_ptr<const Image>>& images);
     // A kept drawing of these pictures was shown in this frame: they count
     // as drawn, and keep their pixels.
     static void keepDecoded(const std::vector<std::shared_ptr<const Image>>& images);

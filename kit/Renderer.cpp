@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "Log.h"
 #include "RunLoop.h"
+#include "Screen.h"
 #include "View.h"
 
 #include <algorithm>
@@ -330,6 +331,8 @@ public:
     struct Coming {
         std::weak_ptr<View> view;
         double by;
+        // What it showed when it was noted, text laid out on the way.
+        std::vector<std::shared_ptr<const Image>> images;
     };
     std::vector<Coming> coming;
 
@@ -398,28 +401,31 @@ public:
     }
 
     // Notes the pictures a view will show, as drawn in a picture of its
-    // bounds, and has them decoded ahead of its first frame; nothing is drawn.
-    void decodeAhead(View& view, size_t depth)
+    // bounds, laying its text out on the way; nothing is drawn.
+    std::vector<std::shared_ptr<const Image>> note(View& view, size_t depth)
     {
         const View::Presentation& p = view.presentation();
         int width = pixels(p.bounds.width()), height = pixels(p.bounds.height());
         if (width <= 0 || height <= 0)
-            return;
+            return {};
         // Where drawing goes nowhere but the clip is the view's bounds, as
         // views that draw only what shows (a tall picture in strips) look at.
         cairo_rectangle_t extents { 0, 0, static_cast<double>(width), static_cast<double>(height) };
         cairo_surface_t* nowhere = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
         cairo_t* gcr = cairo_create(nowhere);
+        std::vector<std::shared_ptr<const Image>> images;
         {
-            Image::Recording recording(Image::Recording::Mode::DecodingAhead);
+            Image::Recording recording(Image::Recording::Mode::Noting);
             GraphicsContext context(gcr);
             cairo_scale(gcr, m_scale, m_scale);
             cairo_translate(gcr, -p.bounds.x(), -p.bounds.y());
             context.clip(p.bounds);
             TreePainter(width, height, m_scale).drawContent(view, gcr, context, depth);
+            images = recording.take();
         }
         cairo_destroy(gcr);
         cairo_surface_destroy(nowhere);
+        return images;
     }
 
 private:
@@ -718,7 +724,7 @@ void render(View& root, cairo_surface_t* surface, float scale, float offsetX)
             Pictures::shared().stillLeaving();
         }
         if (view)
-            TreePainter(width, height, scale).decodeAhead(*view, 0);
+            Image::decodeAhead(coming.images);
         return true;
     });
     Layers::shared().endFrame();
@@ -747,8 +753,15 @@ void releasePicture(const View& view) { Pictures::shared().release(view); }
 
 void decodeAhead(const std::shared_ptr<View>& view, double by)
 {
-    if (view)
-        Pictures::shared().coming.push_back({ view, by });
+    if (!view)
+        return;
+    // Noted now, before the frames it is to come in: its text is laid out
+    // here, not in one of them.
+    float scale = Screen::scale();
+    auto images = TreePainter(static_cast<int>(std::ceil(Screen::bounds().width() * scale)),
+        static_cast<int>(std::ceil(Screen::bounds().height() * scale)), scale)
+                      .note(*view, 0);
+    Pictures::shared().coming.push_back({ view, by, std::move(images) });
 }
 
 bool writePNG(View& root, const char* path, float scale, Size size)

@@ -453,4 +453,41 @@ TEST_F(ViewControllerTest, AFlipFromAChangingScreenHoldsOneScreensPicturesAtATim
     kit::Image::clearCache();
 }
 
+// A view that counts the times it is drawn, its text's layout among them.
+class CountingView : public View {
+public:
+    using View::View;
+    int draws { 0 };
+    void drawRect(kit::GraphicsContext&, const Rect&) override { ++draws; }
+};
+
+// The coming screen is gone through once when the flip starts, before its
+// first frame, so that the frames of the fold do not carry the work of
+// laying out its text: it is not drawn again until the half-way frame draws
+// its picture.
+TEST_F(ViewControllerTest, TheComingScreenIsGoneThroughWhenTheFlipStartsNotDuringIt)
+{
+    auto frame = [this] {
+        window->setNeedsDisplay();
+        kit::RunLoop::main().renderFrame();
+    };
+    auto first = std::make_shared<PictureController>("first.png");
+    root->presentModalViewController(first, false);
+    frame();
+    auto second = std::make_shared<PictureController>("second.png");
+    auto* counting
+        = static_cast<CountingView*>(second->view()->addSubview(View::make<CountingView>(Rect(20, 20, 100, 40))));
+    first->presentModalViewController(second, true);
+    EXPECT_EQ(counting->draws, 1) << "gone through as the flip starts";
+    for (int step = 0; step < 60 && !onScreen(*second); ++step) {
+        harness.advance(1.0 / 60);
+        if (!onScreen(*second))
+            frame();
+    }
+    ASSERT_TRUE(onScreen(*second));
+    EXPECT_EQ(counting->draws, 1) << "not gone through again in the frames of the fold";
+    frame();
+    EXPECT_EQ(counting->draws, 2) << "drawn into its picture at the half-way frame";
+}
+
 }
