@@ -349,8 +349,8 @@ float DashboardView::addAwards(kit::View& parent, float y)
 
 void DashboardView::present()
 {
-    // Its text is laid out in the fade's first frame, which shows nothing
-    // of it yet, rather than in the first frame that shows it.
+    // Its text is laid out now, before the fade, rather than in the first
+    // frame that shows it.
     kit::Renderer::decodeAhead(sharedFromThis());
     setAlpha(0);
     kit::animate(fadeInSeconds, 0, {}, [this] { setAlpha(1); });
