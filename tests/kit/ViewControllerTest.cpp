@@ -99,6 +99,13 @@ protected:
     {
         return controller.isViewLoaded() && controller.view()->superview() == window.get();
     }
+
+    // Draws a frame of the whole window, as the run loop does.
+    void frame()
+    {
+        window->setNeedsDisplay();
+        kit::RunLoop::main().renderFrame();
+    }
 };
 
 TEST_F(ViewControllerTest, ViewLoadsLazilyAndViewDidLoadRunsOnce)
@@ -362,10 +369,6 @@ TEST_F(ViewControllerTest, AFlipHoldsOneScreensBackgroundAtATime)
         cairo_surface_destroy(surface);
     }
     kit::Image::clearCache();
-    auto frame = [this] {
-        window->setNeedsDisplay();
-        kit::RunLoop::main().renderFrame();
-    };
     auto first = std::make_shared<PictureController>("first.png");
     root->presentModalViewController(first, false);
     frame();
@@ -417,10 +420,6 @@ TEST_F(ViewControllerTest, AFlipFromAChangingScreenHoldsOneScreensPicturesAtATim
         writePicture(resources.path() + "/images/" + name + "Title@2x.png", 640, 440, false, name[0] == 'f');
     }
     kit::Image::clearCache();
-    auto frame = [this] {
-        window->setNeedsDisplay();
-        kit::RunLoop::main().renderFrame();
-    };
     auto first = std::make_shared<PictureController>("first.png", "firstTitle.png");
     root->presentModalViewController(first, false);
     frame();
@@ -467,10 +466,6 @@ public:
 // its picture.
 TEST_F(ViewControllerTest, TheComingScreenIsGoneThroughWhenTheFlipStartsNotDuringIt)
 {
-    auto frame = [this] {
-        window->setNeedsDisplay();
-        kit::RunLoop::main().renderFrame();
-    };
     auto first = std::make_shared<PictureController>("first.png");
     root->presentModalViewController(first, false);
     frame();
