@@ -339,11 +339,8 @@ cairo_surface_t* Image::surface() const
 {
     if (currentRecording) {
         currentRecording->note(*this);
-        if (currentRecording->m_mode != Recording::Mode::Drawing) {
-            if (currentRecording->m_mode == Recording::Mode::DecodingAhead && !m_surface && !m_failed)
-                const_cast<Image*>(this)->decodeInBackground();
+        if (currentRecording->m_mode == Recording::Mode::Noting)
             return nullptr;
-        }
     }
     m_drawn = true;
     if (m_surface || m_failed)

@@ -55,15 +55,13 @@ public:
 
     // While one lives, the pictures drawn are noted in it: what a drawing
     // kept for later was made from. Ahead of a screen's first frame, a
-    // recording that notes only takes them down without drawing them, and
-    // one that decodes ahead also has their pixels decoded on threads of
-    // their own, ready for that frame.
+    // recording that notes only takes them down without drawing them, for
+    // decodeAhead() to have them ready for that frame.
     class Recording {
     public:
         enum class Mode {
             Drawing,
-            Noting,
-            DecodingAhead
+            Noting
         };
         explicit Recording(Mode mode = Mode::Drawing);
         ~Recording();
