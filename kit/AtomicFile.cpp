@@ -139,11 +139,16 @@ std::string localStamp(time_t when)
 
 std::string localStamp() { return localStamp(now().tv_sec); }
 
-std::optional<std::string> setAside(const FolderLock&, const std::string& path, std::string& error)
+std::optional<std::string> setAside(const FolderLock& folder, const std::string& path, std::string& error)
 {
-    std::string base = path + ".damaged-" + localStamp();
+    return setAside(folder, path, path + ".damaged-" + localStamp(), "", error);
+}
+
+std::optional<std::string> setAside(const FolderLock&, const std::string& path, const std::string& stem,
+    const std::string& extension, std::string& error)
+{
     for (int n = 1;; ++n) {
-        std::string target = n == 1 ? base : base + "-" + std::to_string(n);
+        std::string target = (n == 1 ? stem : stem + "-" + std::to_string(n)) + extension;
         if (renameNoReplace(path, target) == 0)
             return target;
         if (errno != EEXIST) {

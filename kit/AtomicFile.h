@@ -77,5 +77,9 @@ std::string localStamp();
 // `error` set when the file cannot be moved. The caller holds the lock of the
 // file's folder.
 std::optional<std::string> setAside(const FolderLock& folder, const std::string& path, std::string& error);
+// The same under a name of the caller's: "<stem><extension>", or
+// "<stem>-2<extension>"... when that is taken.
+std::optional<std::string> setAside(const FolderLock& folder, const std::string& path, const std::string& stem,
+    const std::string& extension, std::string& error);
 
 }

@@ -226,11 +226,14 @@ std::optional<std::vector<StoreWrite>> GameNetworkJournal::readLocked(
         return std::move(entries->writes);
     // Not ours, or damaged by something else: kept whole for a person to look
     // at, out of the way of the next write.
-    std::string aside = m_folder + "/gamenetwork.damaged-" + GameNetworkSalvage::localStamp() + ".pending";
-    if (::rename(m_path.c_str(), aside.c_str()) != 0) {
-        kit::Log::write("Game network: the journal " + m_path + " cannot be read");
+    std::string moveError;
+    auto movedTo = kit::AtomicFile::setAside(
+        lock, m_path, m_folder + "/gamenetwork.damaged-" + GameNetworkSalvage::localStamp(), ".pending", moveError);
+    if (!movedTo) {
+        kit::Log::write("Game network: the journal " + m_path + " cannot be read nor set aside (" + moveError + ")");
         return std::nullopt;
     }
+    const std::string& aside = *movedTo;
     m_setAside = true;
     if (!entries) {
         kit::Log::write("Game network: the journal " + m_path + " cannot be read; set aside as " + aside);

@@ -630,6 +630,11 @@ TEST_F(GameNetworkClientTest, AFileSetAsideIsNamedAfterTheLocalDateAndTimeToTheS
     networktest::writeFile(journalPath(), "{ not json");
     restart();
     m_harness.advance(0.5);
+    // A second damaged journal in the same second takes the next name, and
+    // the first is not written over.
+    networktest::writeFile(journalPath(), "{ not json either");
+    restart();
+    m_harness.advance(0.5);
 
     std::set<std::string> aside;
     for (const auto& entry : std::filesystem::directory_iterator(m_harness.documentsDirectory())) {
@@ -643,8 +648,8 @@ TEST_F(GameNetworkClientTest, AFileSetAsideIsNamedAfterTheLocalDateAndTimeToTheS
         ::unsetenv("TZ");
     ::tzset();
     EXPECT_EQ(aside,
-        (std::set<std::string> {
-            "gamenetwork.damaged-20311105-070809.sqlite", "gamenetwork.damaged-20311105-070809.pending" }));
+        (std::set<std::string> { "gamenetwork.damaged-20311105-070809.sqlite",
+            "gamenetwork.damaged-20311105-070809.pending", "gamenetwork.damaged-20311105-070809-2.pending" }));
 }
 
 TEST_F(GameNetworkClientTest, AJournalWithEntriesThatCannotBeReadSavesTheOthersAndSaysSo)
