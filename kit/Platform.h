@@ -32,6 +32,11 @@ public:
     // and the call that shows it. The toolkit draws only when something changed.
     virtual cairo_surface_t* beginFrame() = 0;
     virtual void endFrame() = 0;
+    // Said before endFrame() of a frame of an animation: the refresh on
+    // clock() that it belongs to. A window with no vertical sync of its own
+    // can show each such frame a fixed while after its refresh, so that
+    // frames that take more or less time to draw still come a refresh apart.
+    virtual void setFrameRefresh(double refresh) { (void)refresh; }
     // True while the program is hidden (minimised): nothing fires or animates.
     virtual bool isSuspended() const { return false; }
 

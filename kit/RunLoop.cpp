@@ -178,6 +178,7 @@ void RunLoop::stepAnimations(double now)
     // here can add or remove animations behind our back.
     for (size_t i = 0; i < m_animations.size(); ++i)
         m_animations[i]->step(now);
+    m_stepped = true;
     std::erase_if(m_animations, [](const auto& animation) { return animation->isDone(); });
     setNeedsDisplay();
 }
@@ -271,10 +272,12 @@ void RunLoop::renderFrame()
     if (!m_platform || !hasFrameToDraw())
         return;
     double start = now();
-    // While something animates the frame belongs to the refresh of the step
-    // it shows, however late the loop woke for it.
+    // A frame of an animation, from its first to the one of its last step,
+    // belongs to the refresh of the step it shows, however late the loop
+    // woke for it.
+    bool animated = !m_animations.empty() || m_stepped;
     double refresh = start;
-    if (!m_animations.empty() && !isSuspended()) {
+    if (animated && !isSuspended()) {
         double slots = std::floor((start + frameSlack - m_animationEpoch) / animationFrameInterval());
         refresh = std::min(start, m_animationEpoch + std::max(0.0, slots) * animationFrameInterval());
     }
@@ -283,6 +286,10 @@ void RunLoop::renderFrame()
         return;
     m_needsDisplay = false;
     m_client->drawFrame(surface, m_platform->scale(), m_platform->shakeOffset());
+    // It is shown by that refresh; one that shows any other change at once.
+    if (animated)
+        m_platform->setFrameRefresh(refresh);
+    m_stepped = false;
     m_platform->endFrame();
     m_client->frameShown(!m_animations.empty());
     // The cadence counts from the frame's refresh: the time spent drawing is
@@ -371,6 +378,7 @@ void RunLoop::reset()
     m_exitCode = 0;
     m_animationFrame = 0;
     m_lastAnimationStep = 0;
+    m_stepped = false;
     m_nextFrameTime = -1;
 }
 

@@ -123,6 +123,8 @@ private:
     double m_animationEpoch { 0 };
     long long m_animationFrame { 0 };
     double m_lastAnimationStep { 0 };
+    // Whether an animation stepped since the last frame was drawn.
+    bool m_stepped { false };
     // A display refresh after the start of the last frame (see nextFrameTime()).
     double m_nextFrameTime { -1 };
     bool m_inRun { false };

@@ -7,11 +7,13 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cairo.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <thread>
 
 namespace backend {
 
@@ -389,8 +391,19 @@ void SdlPlatform::endFrame()
     }
     m_locked = false;
     m_frame = nullptr;
+    double hold = holdFor(m_clock.now(), m_frameRefresh);
+    m_frameRefresh = std::numeric_limits<double>::quiet_NaN();
+    if (hold > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(hold));
     SDL_UpdateWindowSurface(m_window);
     ++m_framesShown;
+}
+
+double SdlPlatform::holdFor(double now, double refresh)
+{
+    if (!std::isfinite(now) || !std::isfinite(refresh))
+        return 0;
+    return std::clamp(refresh + frameShowDelay - now, 0.0, frameShowDelay);
 }
 
 // MARK: Vibration

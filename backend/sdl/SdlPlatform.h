@@ -4,6 +4,7 @@
 #include "SdlAudio.h"
 #include "kit/Platform.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,7 @@ public:
     float scale() const override { return backingScale; }
     cairo_surface_t* beginFrame() override;
     void endFrame() override;
+    void setFrameRefresh(double refresh) override { m_frameRefresh = refresh; }
     bool isSuspended() const override { return m_suspended; }
     void playSound(const std::string& path) override { m_audio->play(path); }
     void prepareSound() override { m_audio->prepare(); }
@@ -44,6 +46,13 @@ public:
     // a few quick swings that die away, 0 once it is over.
     static float shakeOffsetAt(double elapsed);
     static constexpr double shakeDuration = 0.3;
+    // The window has no vertical sync to show frames on, so a frame of an
+    // animation is held until this long after its refresh: frames that take
+    // less time than this to draw all come a refresh apart.
+    static constexpr double frameShowDelay = 0.008;
+    // How long to hold such a frame, done drawing at `now`: nothing for
+    // one already late.
+    static double holdFor(double now, double refresh);
     static constexpr float backingScale = 2;
 
     SDL_Window* window() const { return m_window; }
@@ -79,6 +88,8 @@ private:
     double m_framePeriod { 1.0 / 60 };
     // When the last frame started.
     double m_lastFrame { -1 };
+    // The refresh the frame being drawn belongs to, or NaN.
+    double m_frameRefresh { std::numeric_limits<double>::quiet_NaN() };
     int m_framesShown { 0 };
 
     bool m_pressed { false };

@@ -212,14 +212,16 @@ TEST(RunLoopTest, TheLoopServesTheClientItWasGiven)
 }
 
 // A platform whose frames take time to draw: showing a frame moves the
-// virtual clock on by its cost. It notes when each frame started and counts
-// the waits that slept (the wakeups a real window would have), which can end
-// a little after their deadline, as a real one's do.
+// virtual clock on by its cost. It notes when each frame started and the
+// refresh it was said to belong to (NaN for none), and counts the waits that
+// slept (the wakeups a real window would have), which can end a little after
+// their deadline, as a real one's do.
 class CostlyFramesPlatform final : public kit::Platform {
 public:
     std::function<double(size_t frame)> cost = [](size_t) { return 0.004; };
     double lateWakeup { 0 };
     std::vector<double> frameStarts;
+    std::vector<double> frameRefreshes;
     int wakeups { 0 };
 
     CostlyFramesPlatform() { m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1); }
@@ -239,8 +241,10 @@ public:
     cairo_surface_t* beginFrame() override
     {
         frameStarts.push_back(m_clock.now());
+        frameRefreshes.push_back(std::numeric_limits<double>::quiet_NaN());
         return m_surface;
     }
+    void setFrameRefresh(double refresh) override { frameRefreshes.back() = refresh; }
     void endFrame() override { m_clock.setNow(m_clock.now() + cost(frameStarts.size() - 1)); }
     void playSound(const std::string&) override { }
     void vibrate() override { }
@@ -350,6 +354,11 @@ TEST(RunLoopTest, FramesOfAnAnimationComeOnTheSixtyHertzGridWhateverTheyCostToDr
             quit = Timer::scheduled(1.5, false, {}, [] { kit::RunLoop::main().quit(); });
         });
         EXPECT_EQ(gridSlots(platform.frameStarts, c.lateWakeup), c.slots);
+        // Each frame, from the first to the last step's, is said to belong
+        // to its slot's refresh, so that the window can show it then.
+        ASSERT_EQ(platform.frameRefreshes.size(), c.slots.size());
+        for (size_t i = 0; i < c.slots.size(); ++i)
+            EXPECT_NEAR(platform.frameRefreshes[i], c.slots[i] / 60.0, 1e-9) << "frame " << i;
         // One wakeup per frame (its step and its frame together), then one
         // for the timer that ends the run, and one for the seam: none while
         // the screen stands still.
@@ -382,6 +391,9 @@ TEST(RunLoopTest, ASixtyHertzTimerIsDrawnAtEachTickWithOneWakeupATick)
         ASSERT_EQ(platform.frameStarts.size(), ticks.size() + 1);
         for (size_t i = 0; i < ticks.size(); ++i)
             EXPECT_EQ(platform.frameStarts[i + 1], ticks[i]) << "tick " << i;
+        // No animation: each is shown as soon as it is drawn.
+        for (double refresh : platform.frameRefreshes)
+            EXPECT_TRUE(std::isnan(refresh));
         EXPECT_EQ(platform.wakeups, static_cast<int>(ticks.size()) + 1);
     }
 }

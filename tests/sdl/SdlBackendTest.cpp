@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -111,6 +112,35 @@ TEST(Shake, SwingsAndDiesAwayWithinItsDuration)
     }
     EXPECT_TRUE(left && right);
     EXPECT_LT(late, early / 2);
+}
+
+// A frame of an animation is held until a fixed while after its refresh,
+// whatever it took to draw, so that frames come a refresh apart; one drawn
+// too late for that, or not of an animation, is shown at once.
+TEST(FrameHold, HoldsAnAnimationsFrameUntilAFixedWhileAfterItsRefresh)
+{
+    using backend::SdlPlatform;
+    constexpr double delay = SdlPlatform::frameShowDelay;
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double refresh;
+        double now;
+        double hold;
+    };
+    const Case cases[] = {
+        { "drawn in no time", 10.0, 10.0, delay },
+        { "drawn in 3 ms", 10.0, 10.003, delay - 0.003 },
+        { "drawn in exactly the delay", 10.0, 10.0 + delay, 0 },
+        { "drawn past it", 10.0, 10.012, 0 },
+        // A refresh ahead of the clock is held no longer than the delay.
+        { "a refresh still to come", 10.5, 10.0, delay },
+        { "not a frame of an animation", none, 10.0, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(SdlPlatform::holdFor(c.now, c.refresh), c.hold, 1e-9) << c.name;
+    EXPECT_GT(delay, 0);
+    EXPECT_LT(delay, 1.0 / 60);
 }
 
 TEST(AudioMixing, AddsTheVoicesWithClippingAndDropsThoseThatEnd)
