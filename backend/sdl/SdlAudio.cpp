@@ -147,11 +147,13 @@ void SdlAudio::prepare()
         m_busyUntil = std::max(m_busyUntil, time);
 }
 
+void SdlAudio::animationFrameShown() { m_lastAnimationFrame = now(); }
+
 double SdlAudio::nextCheck() const
 {
     if (!isOpen())
         return std::numeric_limits<double>::infinity();
-    return m_busyUntil + m_linger;
+    return std::max(m_busyUntil + m_linger, m_lastAnimationFrame + stillness);
 }
 
 void SdlAudio::closeIfIdle()

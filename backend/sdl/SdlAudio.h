@@ -45,11 +45,15 @@ public:
     // one and within warmWindow seconds of the last. Presses that bring no
     // effect (a drag, a scroll) soon leave it closed.
     void prepare();
+    // A frame of an animation was shown. Closing the device waits for its
+    // thread, as long as a frame or longer, so it waits until frames have
+    // stopped for `stillness` seconds.
+    void animationFrameShown();
     // When closeIfIdle() has work: the moment the open device has been idle
-    // for `linger` seconds; infinity while it is closed.
+    // for `linger` seconds, and the screen still; infinity while it is closed.
     double nextCheck() const;
     // Closes the device once no effect has played or been prepared for
-    // `linger` seconds and none is still sounding.
+    // `linger` seconds, none is still sounding and the screen is still.
     void closeIfIdle();
 
     bool isOpen() const { return m_device != 0; }
@@ -61,6 +65,7 @@ public:
     static constexpr double defaultLinger = 1.5;
     static constexpr double warmWindow = 30;
     static constexpr double retryDelay = 5;
+    static constexpr double stillness = 0.1;
 
     // An effect sounding: its samples, in the device's format, and how far it got.
     struct Voice {
@@ -91,6 +96,7 @@ private:
     // play, a prepare, the end of an effect).
     double m_lastPlay { never };
     double m_busyUntil { never };
+    double m_lastAnimationFrame { never };
     // Effects converted to the device's format, kept while it stays the same.
     std::unordered_map<std::string, std::vector<uint8_t>> m_sounds;
     SDL_AudioFormat m_soundsFormat { 0 };

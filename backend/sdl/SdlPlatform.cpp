@@ -341,6 +341,7 @@ void SdlPlatform::endFrame()
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface || !m_frame) {
         m_frame = nullptr;
+        m_frameRefresh = std::numeric_limits<double>::quiet_NaN();
         return;
     }
     if (m_frame == m_backingStore) {
@@ -392,10 +393,12 @@ void SdlPlatform::endFrame()
     m_locked = false;
     m_frame = nullptr;
     double hold = holdFor(m_clock.now(), m_frameRefresh);
-    m_frameRefresh = std::numeric_limits<double>::quiet_NaN();
     if (hold > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(hold));
     SDL_UpdateWindowSurface(m_window);
+    if (std::isfinite(m_frameRefresh))
+        m_audio->animationFrameShown();
+    m_frameRefresh = std::numeric_limits<double>::quiet_NaN();
     ++m_framesShown;
 }
 

@@ -269,6 +269,26 @@ TEST_F(Audio, ClosesTheDeviceAndItsThreadOnceTheEffectsAreOverAndOpensItForTheNe
     EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
+// Closing the device waits for its thread for a frame's time or longer: it
+// is not closed while an animation's frames come, but once they have stopped.
+TEST_F(Audio, TheDeviceIsClosedOnlyOnceTheScreenStandsStill)
+{
+    backend::SdlAudio audio(clock, 0.5);
+    audio.play(file("tone.wav"));
+    ASSERT_TRUE(waitUntilSilent(audio));
+    for (double t = 0.4; t < 0.7; t += 1.0 / 60) {
+        clock.setNow(t);
+        audio.closeIfIdle();
+        ASSERT_TRUE(audio.isOpen()) << "closed between two frames at " << t;
+        audio.animationFrameShown();
+    }
+    double lastFrame = clock.now();
+    EXPECT_DOUBLE_EQ(audio.nextCheck(), lastFrame + backend::SdlAudio::stillness);
+    clock.setNow(lastFrame + backend::SdlAudio::stillness);
+    audio.closeIfIdle();
+    EXPECT_FALSE(audio.isOpen());
+}
+
 TEST_F(Audio, AnEffectStillSoundingKeepsTheDeviceOpen)
 {
     writeTone(file("long.wav"), 2, 880);
