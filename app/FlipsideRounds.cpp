@@ -6,6 +6,7 @@
 #include "GameRules.h"
 #include "GameSettings.h"
 #include "kit/Animation.h"
+#include "kit/Image.h"
 #include "kit/Label.h"
 #include "kit/Timer.h"
 #include "kit/View.h"
@@ -220,6 +221,10 @@ void FlipsideViewController::completelyEndGame(bool finished)
         for (const auto& part : parts)
             part->removeFromSuperview();
         m_gameOverView->removeFromSuperview();
+        // The panel's pictures go now: the flip's first frame decodes the
+        // play screen's background, which the panel covered, and the two
+        // are not held at once.
+        kit::Image::screenTakenAway();
     }
 }
 

@@ -304,7 +304,9 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     EXPECT_EQ(s.mathTimeLeft(), mathSecondsLeft);
 
     // "Back to main menu": the presenter is told and the panel taken down;
-    // nothing is submitted again.
+    // nothing is submitted again. The panel's pictures go at once, before
+    // a frame decodes the play screen's background for the flip.
+    auto panelBackground = static_cast<kit::ImageView*>(background)->image();
     kit::Button* back = harness->buttonTitled("Back to main menu");
     ASSERT_NE(back, nullptr);
     ASSERT_TRUE(harness->tap(back));
@@ -312,6 +314,7 @@ TEST_F(FlipsideRounds, TheLastRoundEndsTheGameAndShowsThePanel)
     EXPECT_EQ(panel->superview(), nullptr);
     EXPECT_TRUE(panel->subviews().empty());
     EXPECT_EQ(logCount("Highscore of"), 1);
+    EXPECT_FALSE(panelBackground->isDecoded());
 
     // The next game starts without Math Power.
     dismiss();
