@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <unistd.h>
 
 using backend::Letterbox;
