@@ -275,9 +275,9 @@ void RunLoop::renderFrame()
     // A frame of an animation, from its first to the one of its last step,
     // belongs to the refresh of the step it shows, however late the loop
     // woke for it.
-    bool animated = !m_animations.empty() || m_stepped;
+    bool animated = (!m_animations.empty() || m_stepped) && !isSuspended();
     double refresh = start;
-    if (animated && !isSuspended()) {
+    if (animated) {
         double slots = std::floor((start + frameSlack - m_animationEpoch) / animationFrameInterval());
         refresh = std::min(start, m_animationEpoch + std::max(0.0, slots) * animationFrameInterval());
     }
