@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -106,15 +107,25 @@ struct BusyScene {
 
 cairo_surface_t* frameSurface() { return cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 960); }
 
-void BM_BusyFrame(benchmark::State& state)
+// Draws `root` into a window-sized frame at each iteration, after `change`
+// (given the iteration's number, from 1) when there is one.
+void drawFrames(benchmark::State& state, kit::View& root, const std::function<void(int)>& change = {})
 {
-    BusyScene scene;
     cairo_surface_t* surface = frameSurface();
+    int tick = 0;
     for (auto _ : state) {
-        kit::Renderer::render(*scene.root, surface, 2);
+        if (change)
+            change(++tick);
+        kit::Renderer::render(root, surface, 2);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
     cairo_surface_destroy(surface);
+}
+
+void BM_BusyFrame(benchmark::State& state)
+{
+    BusyScene scene;
+    drawFrames(state, *scene.root);
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond);
 
@@ -123,16 +134,10 @@ BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond);
 void BM_BusyFrameWhileTheClockRuns(benchmark::State& state)
 {
     BusyScene scene;
-    cairo_surface_t* surface = frameSurface();
-    int tick = 0;
-    for (auto _ : state) {
-        ++tick;
+    drawFrames(state, *scene.root, [&](int tick) {
         scene.dial->setFinish(tick % 360);
         scene.timeLabel->setText("0:" + std::to_string(10 + tick % 50));
-        kit::Renderer::render(*scene.root, surface, 2);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    }
-    cairo_surface_destroy(surface);
+    });
 }
 BENCHMARK(BM_BusyFrameWhileTheClockRuns)->Unit(benchmark::kMillisecond);
 
@@ -159,12 +164,7 @@ struct FlipScene {
 void BM_FlipFrame(benchmark::State& state)
 {
     FlipScene flip;
-    cairo_surface_t* surface = frameSurface();
-    for (auto _ : state) {
-        kit::Renderer::render(*flip.window, surface, 2);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    }
-    cairo_surface_destroy(surface);
+    drawFrames(state, *flip.window);
 }
 BENCHMARK(BM_FlipFrame)->Unit(benchmark::kMillisecond);
 
@@ -173,15 +173,8 @@ BENCHMARK(BM_FlipFrame)->Unit(benchmark::kMillisecond);
 void BM_FlipFirstFrame(benchmark::State& state)
 {
     FlipScene flip;
-    cairo_surface_t* surface = frameSurface();
-    int tick = 0;
-    for (auto _ : state) {
-        ++tick;
-        flip.scene.timeLabel->setText("0:" + std::to_string(10 + tick % 50));
-        kit::Renderer::render(*flip.window, surface, 2);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    }
-    cairo_surface_destroy(surface);
+    drawFrames(
+        state, *flip.window, [&](int tick) { flip.scene.timeLabel->setText("0:" + std::to_string(10 + tick % 50)); });
 }
 BENCHMARK(BM_FlipFirstFrame)->Unit(benchmark::kMillisecond);
 
@@ -191,12 +184,7 @@ void BM_FlipFrameViewByView(benchmark::State& state)
 {
     FlipScene flip;
     flip.scene.root->setFlattening(kit::View::Flattening::Off);
-    cairo_surface_t* surface = frameSurface();
-    for (auto _ : state) {
-        kit::Renderer::render(*flip.window, surface, 2);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    }
-    cairo_surface_destroy(surface);
+    drawFrames(state, *flip.window);
 }
 BENCHMARK(BM_FlipFrameViewByView)->Unit(benchmark::kMillisecond);
 

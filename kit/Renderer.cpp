@@ -116,6 +116,13 @@ Box extents(const View& view, const cairo_matrix_t& parent)
     return box;
 }
 
+size_t surfaceBytes(cairo_surface_t* surface)
+{
+    return surface
+        ? static_cast<size_t>(cairo_image_surface_get_stride(surface)) * cairo_image_surface_get_height(surface)
+        : 0;
+}
+
 // A layer's size: the screen's width and as many rows as this many pixels
 // make (120 rows of a 640-pixel screen, 300 KB, where a whole screen takes
 // 2.4 MB).
@@ -190,11 +197,8 @@ public:
     size_t bytes() const
     {
         size_t total = 0;
-        for (const auto& entry : m_layers) {
-            if (entry.surface)
-                total += static_cast<size_t>(cairo_image_surface_get_stride(entry.surface))
-                    * cairo_image_surface_get_height(entry.surface);
-        }
+        for (const auto& entry : m_layers)
+            total += surfaceBytes(entry.surface);
         return total;
     }
     void beginFrame()
@@ -267,11 +271,8 @@ public:
     size_t bytes() const
     {
         size_t total = 0;
-        for (const auto& picture : m_pictures) {
-            if (picture->surface)
-                total += static_cast<size_t>(cairo_image_surface_get_stride(picture->surface))
-                    * cairo_image_surface_get_height(picture->surface);
-        }
+        for (const auto& picture : m_pictures)
+            total += surfaceBytes(picture->surface);
         return total;
     }
     void beginFrame()
